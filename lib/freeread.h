@@ -1,0 +1,51 @@
+// The free-format reader: values read without a format from the records of a
+// formatted unit (a file, or the console on unit 5), separated by blanks,
+// tabs, commas, slashes or line ends, with null values, repeat counts r*c and
+// r*, and quoted texts.
+//
+//   std::int32_t node = 0; double x = 0, y = 0;
+//   ReadOutcome outcome = util::free_read(unit, {node, x, y});
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string>
+
+#include "units.h"
+
+namespace util {
+
+// One receiving item, or a run of them (each element of a span is one item).
+// A text item receives its value cut or padded to the string's length.
+class FreeItem {
+public:
+    enum class Kind { int32, real32, real64, text };
+
+    FreeItem(std::int32_t& v) : kind_(Kind::int32), count_(1), target_(&v) {}
+    FreeItem(float& v) : kind_(Kind::real32), count_(1), target_(&v) {}
+    FreeItem(double& v) : kind_(Kind::real64), count_(1), target_(&v) {}
+    FreeItem(std::string& text) : kind_(Kind::text), count_(1), target_(&text) {}
+    FreeItem(std::span<std::int32_t> v) : kind_(Kind::int32), count_(v.size()), target_(v.data()) {}
+    FreeItem(std::span<float> v) : kind_(Kind::real32), count_(v.size()), target_(v.data()) {}
+    FreeItem(std::span<double> v) : kind_(Kind::real64), count_(v.size()), target_(v.data()) {}
+    FreeItem(std::span<std::string> v) : kind_(Kind::text), count_(v.size()), target_(v.data()) {}
+
+    Kind kind() const { return kind_; }
+    std::size_t count() const { return count_; }
+    void* target() const { return target_; }
+
+private:
+    Kind kind_;
+    std::size_t count_;
+    void* target_;
+};
+
+// One read: starts at the next record, takes as many records as the items
+// need (blank records passed over) and passes over the rest of the last record
+// used. Items that receive no value (null values, items after a slash) keep
+// what they held. A read with no items passes over one record.
+ReadOutcome free_read(int unit, std::initializer_list<FreeItem> items);
+ReadOutcome free_read(int unit, std::span<const FreeItem> items);
+
+}  // namespace util

@@ -1,0 +1,22 @@
+// Console answers and the escape answer.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace util {
+
+// The escape test, the only one in the suite: the answer, left-adjusted, is
+// the escape answer when its first two characters occur as a contiguous pair
+// of escape_chars ("E ", "e ", "~e"). A blank answer is never the escape answer.
+bool is_escape_answer(std::string_view answer);
+
+// Keyboard reads of one console line (cut to 50 characters): -1 blank answer;
+// 0 a number read, or the escape answer (escape_flag set, value unchanged);
+// 1 not a number of the wanted kind. The end of the console input ends the
+// run (status 2).
+int int_key_read(std::int32_t& value);
+int real_key_read(float& value);
+int double_key_read(double& value);
+
+}  // namespace util

@@ -1,0 +1,41 @@
+#include "textfield.h"
+
+namespace util {
+
+std::string field(std::string_view text, std::size_t length) {
+    std::string result(text.substr(0, length));
+    result.resize(length, ' ');
+    return result;
+}
+
+std::size_t last_nonblank(std::string_view text) {
+    const std::size_t position = text.find_last_not_of(' ');
+    return position == std::string_view::npos ? 0 : position + 1;
+}
+
+std::size_t first_nonblank(std::string_view text) {
+    const std::size_t position = text.find_first_not_of(' ');
+    return position == std::string_view::npos ? 0 : position + 1;
+}
+
+bool is_blank(std::string_view text) { return last_nonblank(text) == 0; }
+
+std::string_view trim_right(std::string_view text) { return text.substr(0, last_nonblank(text)); }
+
+std::string_view trim_left(std::string_view text) {
+    const std::size_t first = first_nonblank(text);
+    return first == 0 ? std::string_view() : text.substr(first - 1);
+}
+
+void left_adjust(std::string& text) { text = left_adjusted(text); }
+
+std::string left_adjusted(std::string_view text) { return field(trim_left(text), text.size()); }
+
+std::string_view columns(std::string_view text, std::size_t first, std::size_t last) {
+    if (first < 1 || last < first || first > text.size()) return {};
+    return text.substr(first - 1, last - first + 1);
+}
+
+bool same_text(std::string_view a, std::string_view b) { return trim_right(a) == trim_right(b); }
+
+}  // namespace util

@@ -1,0 +1,99 @@
+// The unit table: unit numbers mapped to open files. Console input is unit 5,
+// console output unit 6, files are opened on units 10 to 100. Each entry
+// knows its file's name, its form and its direction.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace util {
+
+inline constexpr int console_input_unit = 5;
+inline constexpr int console_output_unit = 6;
+inline constexpr int first_file_unit = 10;
+inline constexpr int last_file_unit = 100;
+
+enum class Form { formatted, unformatted };
+enum class Access { read, write };
+
+// Outcome of every read: done, end of the file, or an error.
+enum class ReadOutcome { done, end, error };
+
+// The form text that the open routines use for byte-stream files.
+extern const std::string bin_unform;
+
+// Opens the named file on the unit (10 to 100). For reading the file must
+// exist; for writing it is created, or replaced (its old content is lost).
+// Unformatted files are byte streams without record markers, little-endian.
+// False when the file cannot be opened or the unit is already in use.
+bool open_unit(int unit, std::string_view name, Access access, Form form);
+
+bool unit_is_open(int unit);
+
+// Whether a file that resolves to the same file as `name` is open on any
+// unit (another spelling of the same path counts as the same file).
+bool file_is_open(std::string_view name);
+
+// Whether the named (closed) file is unformatted: true when its first 4096
+// bytes hold a NUL byte or other bytes that text does not hold, false when
+// they look like text; nullopt when the file cannot be read.
+std::optional<bool> file_is_unformatted(std::string_view name);
+
+// The name, form and direction of the file open on the unit.
+std::string_view unit_name(int unit);
+Form unit_form(int unit);
+Access unit_access(int unit);
+
+// The lowest unit from 10 to 100 on which no file is open. When all are
+// open: " *** No more unit numbers to open files ***" and the run ends (status 1).
+int nextunit();
+
+// Closes the file on the unit; with `delete_file`, removes it afterwards.
+// False when pending output could not be written or the file not closed.
+// A unit with no open file is passed over (true).
+bool close_unit(int unit, bool delete_file = false);
+
+// Closes every file on units 10 to 100, keeping the files.
+void close_files();
+
+// Closes every unit, console included, flushing what is pending; false when
+// something could not be written. Used by the end of a run.
+bool close_all_units();
+
+// Positions a file at its start again.
+bool rewind_unit(int unit);
+
+// --- Formatted (text) units. Unit 5 reads the console, unit 6 writes it.
+
+// The next record of the file as a view without its line end (LF, and a CR
+// just before it); the view is valid until the next read on the unit. The
+// last line counts also without a line end.
+ReadOutcome read_record(int unit, std::string_view& record);
+
+// The next record read in the form (A) into `text`, whose length is the
+// field's length (cut, or padded with blanks).
+ReadOutcome read_field(int unit, std::string& text);
+
+// Writes the text and a line end; false once a write on the unit has failed.
+bool write_record(int unit, std::string_view text);
+
+// Writes the text without a line end (an open record).
+bool write_text(int unit, std::string_view text);
+
+// --- Unformatted (byte-stream) units.
+
+// Reads exactly `size` bytes; end when the file ends before them.
+ReadOutcome read_bytes(int unit, void* data, std::size_t size);
+
+bool write_bytes(int unit, const void* data, std::size_t size);
+
+// Little-endian 32-bit integers and 64-bit reals on byte-stream units.
+ReadOutcome read_int32(int unit, std::int32_t& value);
+bool write_int32(int unit, std::int32_t value);
+bool write_float64s(int unit, const double* values, std::size_t count);
+ReadOutcome read_float64s(int unit, double* values, std::size_t count);
+
+}  // namespace util
