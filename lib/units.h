@@ -28,7 +28,8 @@ extern const std::string bin_unform;
 // Opens the named file on the unit (10 to 100). For reading the file must
 // exist; for writing it is created, or replaced (its old content is lost).
 // Unformatted files are byte streams without record markers, little-endian.
-// False when the file cannot be opened or the unit is already in use.
+// A file still open on the unit is closed first (check close_unit yourself
+// where its writes matter). False when the file cannot be opened.
 bool open_unit(int unit, std::string_view name, Access access, Form form);
 
 bool unit_is_open(int unit);
@@ -65,6 +66,9 @@ bool close_all_units();
 
 // Positions a file at its start again.
 bool rewind_unit(int unit);
+
+// Writes what is pending on the unit; false once a write on it has failed.
+bool flush_unit(int unit);
 
 // --- Formatted (text) units. Unit 5 reads the console, unit 6 writes it.
 

@@ -11,11 +11,11 @@ namespace util {
 // The optional arguments of write_message, passed by name:
 //   write_message({.leadspace = "yes", .endspace = "yes"});
 struct MessageOptions {
-    std::optional<int> increment;         // added to message_count
-    std::optional<int> iunit;             // unit to write to; default 6
-    std::optional<std::string> error;     // containing "yes": the error form
-    std::optional<std::string> leadspace; // equal to "yes": an empty line before
-    std::optional<std::string> endspace;  // equal to "yes": an empty line after
+    std::optional<int> increment{};       // added to message_count
+    std::optional<int> iunit{};         // unit to write to; default 6
+    std::optional<std::string> error{}; // containing "yes": the error form
+    std::optional<std::string> leadspace{};// equal to "yes": an empty line before
+    std::optional<std::string> endspace{}; // equal to "yes": an empty line after
 };
 
 // Writes amessage wrapped at 78 columns. A line of the message that cannot be

@@ -1,0 +1,320 @@
+#include "units.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "runend.h"
+#include "textfield.h"
+
+namespace util {
+
+const std::string bin_unform = field("binary", 20);
+
+namespace {
+
+// Text files are read in large chunks and split into records in place.
+constexpr std::size_t chunk_size = 1 << 20;
+
+struct UnitEntry {
+    std::string name;
+    Form form = Form::formatted;
+    Access access = Access::read;
+    std::FILE* file = nullptr;
+    bool owns_file = true;  // false for the console streams
+    bool failed = false;    // a write has failed
+    // Record reading of text files.
+    std::vector<char> buffer;
+    std::size_t begin = 0;  // first byte not yet handed out
+    std::size_t end = 0;    // one past the last byte read
+    bool at_eof = false;
+    std::string console_line;  // the console's current record
+};
+
+std::array<std::unique_ptr<UnitEntry>, last_file_unit + 1> table;
+
+UnitEntry* entry_of(int unit) {
+    if (unit < 0 || unit > last_file_unit) return nullptr;
+    if (!table[unit] && (unit == console_input_unit || unit == console_output_unit)) {
+        auto console = std::make_unique<UnitEntry>();
+        console->name = unit == console_input_unit ? "standard input" : "standard output";
+        console->access = unit == console_input_unit ? Access::read : Access::write;
+        console->file = unit == console_input_unit ? stdin : stdout;
+        console->owns_file = false;
+        table[unit] = std::move(console);
+    }
+    return table[unit].get();
+}
+
+bool is_console(int unit) { return unit == console_input_unit || unit == console_output_unit; }
+
+void reset_reading(UnitEntry& entry) {
+    entry.begin = entry.end = 0;
+    entry.at_eof = false;
+}
+
+// Console lines are read byte by byte, so that a read never waits for more
+// than the one line the program asks for.
+ReadOutcome read_console_record(UnitEntry& entry, std::string_view& record) {
+    flush_unit(console_output_unit);
+    entry.console_line.clear();
+    int c = 0;
+    bool any = false;
+    while ((c = std::getc(entry.file)) != EOF) {
+        any = true;
+        if (c == '\n') break;
+        entry.console_line.push_back(static_cast<char>(c));
+    }
+    if (c == EOF && std::ferror(entry.file)) return ReadOutcome::error;
+    if (!any) return ReadOutcome::end;
+    if (!entry.console_line.empty() && entry.console_line.back() == '\r' && c == '\n')
+        entry.console_line.pop_back();
+    record = entry.console_line;
+    return ReadOutcome::done;
+}
+
+ReadOutcome read_file_record(UnitEntry& entry, std::string_view& record) {
+    for (;;) {
+        const char* start = entry.buffer.data() + entry.begin;
+        const std::size_t available = entry.end - entry.begin;
+        const void* newline = available > 0 ? std::memchr(start, '\n', available) : nullptr;
+        if (newline) {
+            std::size_t length = static_cast<const char*>(newline) - start;
+            entry.begin += length + 1;
+            if (length > 0 && start[length - 1] == '\r') --length;
+            record = std::string_view(start, length);
+            return ReadOutcome::done;
+        }
+        if (entry.at_eof) {
+            if (available == 0) return ReadOutcome::end;
+            entry.begin = entry.end;
+            record = std::string_view(start, available);
+            return ReadOutcome::done;
+        }
+        // Keep the unfinished record and read the next chunk behind it.
+        if (entry.begin > 0) {
+            if (available > 0) std::memmove(entry.buffer.data(), start, available);
+            entry.begin = 0;
+            entry.end = available;
+        }
+        if (entry.buffer.size() - entry.end < chunk_size / 2)
+            entry.buffer.resize(std::max(entry.buffer.size() * 2, chunk_size));
+        const std::size_t got =
+            std::fread(entry.buffer.data() + entry.end, 1, entry.buffer.size() - entry.end, entry.file);
+        entry.end += got;
+        if (got == 0) {
+            if (std::ferror(entry.file)) return ReadOutcome::error;
+            entry.at_eof = true;
+        }
+    }
+}
+
+bool write_raw(UnitEntry* entry, const void* data, std::size_t size) {
+    if (!entry || !entry->file || entry->access != Access::write) return false;
+    if (entry->failed) return false;
+    if (size > 0 && std::fwrite(data, 1, size, entry->file) != size) entry->failed = true;
+    return !entry->failed;
+}
+
+}  // namespace
+
+bool open_unit(int unit, std::string_view name, Access access, Form form) {
+    if (unit < first_file_unit || unit > last_file_unit) return false;
+    if (table[unit]) close_unit(unit);
+    const std::string path(trim_right(name));
+    if (path.empty()) return false;
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) return false;
+    std::FILE* file = std::fopen(path.c_str(), access == Access::read ? "rb" : "wb");
+    if (!file) return false;
+    auto entry = std::make_unique<UnitEntry>();
+    entry->name = path;
+    entry->form = form;
+    entry->access = access;
+    entry->file = file;
+    if (access == Access::write || form == Form::unformatted) std::setvbuf(file, nullptr, _IOFBF, chunk_size);
+    table[unit] = std::move(entry);
+    return true;
+}
+
+bool unit_is_open(int unit) {
+    if (is_console(unit)) return true;
+    return unit >= 0 && unit <= last_file_unit && table[unit] != nullptr;
+}
+
+bool file_is_open(std::string_view name) {
+    const std::filesystem::path path{std::string(trim_right(name))};
+    for (int unit = 0; unit <= last_file_unit; ++unit) {
+        if (is_console(unit) || !table[unit]) continue;
+        std::error_code error;
+        if (std::filesystem::equivalent(path, table[unit]->name, error)) return true;
+        if (error && std::filesystem::weakly_canonical(path, error) ==
+                         std::filesystem::weakly_canonical(table[unit]->name, error))
+            return true;
+    }
+    return false;
+}
+
+std::optional<bool> file_is_unformatted(std::string_view name) {
+    const std::string path(trim_right(name));
+    std::error_code error;
+    if (path.empty() || std::filesystem::is_directory(path, error)) return std::nullopt;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return std::nullopt;
+    unsigned char bytes[4096];
+    const std::size_t got = std::fread(bytes, 1, sizeof bytes, file);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return std::nullopt;
+    // Text holds printable characters, tabs, line ends and form feeds; any
+    // other control byte, NUL above all, marks a binary file.
+    for (std::size_t k = 0; k < got; ++k) {
+        const unsigned char c = bytes[k];
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v') return true;
+    }
+    return false;
+}
+
+std::string_view unit_name(int unit) {
+    const UnitEntry* entry = entry_of(unit);
+    return entry ? std::string_view(entry->name) : std::string_view();
+}
+
+Form unit_form(int unit) {
+    const UnitEntry* entry = entry_of(unit);
+    return entry ? entry->form : Form::formatted;
+}
+
+Access unit_access(int unit) {
+    const UnitEntry* entry = entry_of(unit);
+    return entry ? entry->access : Access::read;
+}
+
+bool close_unit(int unit, bool delete_file) {
+    if (unit < 0 || unit > last_file_unit || !table[unit]) return true;
+    std::unique_ptr<UnitEntry> entry = std::move(table[unit]);
+    bool ok = !entry->failed;
+    if (entry->owns_file) {
+        if (std::fclose(entry->file) != 0) ok = false;
+        if (delete_file) std::remove(entry->name.c_str());
+    } else if (entry->access == Access::write && std::fflush(entry->file) != 0) {
+        ok = false;
+    }
+    return ok;
+}
+
+bool close_all_units() {
+    bool ok = true;
+    for (int unit = 0; unit <= last_file_unit; ++unit) {
+        if (is_console(unit)) continue;
+        if (!close_unit(unit)) ok = false;
+    }
+    if (!flush_unit(console_output_unit)) ok = false;
+    return ok;
+}
+
+bool rewind_unit(int unit) {
+    UnitEntry* entry = entry_of(unit);
+    if (!entry || is_console(unit)) return false;
+    if (entry->access == Access::write && std::fflush(entry->file) != 0) entry->failed = true;
+    if (std::fseek(entry->file, 0, SEEK_SET) != 0) return false;
+    std::clearerr(entry->file);
+    reset_reading(*entry);
+    return true;
+}
+
+bool flush_unit(int unit) {
+    UnitEntry* entry = entry_of(unit);
+    if (!entry || entry->access != Access::write) return false;
+    if (!entry->failed && std::fflush(entry->file) != 0) entry->failed = true;
+    return !entry->failed;
+}
+
+ReadOutcome read_record(int unit, std::string_view& record) {
+    UnitEntry* entry = entry_of(unit);
+    if (!entry || entry->access != Access::read) return ReadOutcome::error;
+    if (unit == console_input_unit) return read_console_record(*entry, record);
+    return read_file_record(*entry, record);
+}
+
+ReadOutcome read_field(int unit, std::string& text) {
+    std::string_view record;
+    const ReadOutcome outcome = read_record(unit, record);
+    if (outcome == ReadOutcome::done) text = field(record, text.size());
+    return outcome;
+}
+
+bool write_record(int unit, std::string_view text) {
+    UnitEntry* entry = entry_of(unit);
+    return write_raw(entry, text.data(), text.size()) && write_raw(entry, "\n", 1);
+}
+
+bool write_text(int unit, std::string_view text) { return write_raw(entry_of(unit), text.data(), text.size()); }
+
+ReadOutcome read_bytes(int unit, void* data, std::size_t size) {
+    UnitEntry* entry = entry_of(unit);
+    if (!entry || entry->access != Access::read || !entry->file) return ReadOutcome::error;
+    const std::size_t got = std::fread(data, 1, size, entry->file);
+    if (got == size) return ReadOutcome::done;
+    return std::ferror(entry->file) ? ReadOutcome::error : ReadOutcome::end;
+}
+
+bool write_bytes(int unit, const void* data, std::size_t size) { return write_raw(entry_of(unit), data, size); }
+
+namespace {
+
+template <typename T>
+T to_little_endian(T value) {
+    if constexpr (std::endian::native == std::endian::little) {
+        return value;
+    } else {
+        unsigned char bytes[sizeof(T)];
+        std::memcpy(bytes, &value, sizeof(T));
+        std::reverse(bytes, bytes + sizeof(T));
+        std::memcpy(&value, bytes, sizeof(T));
+        return value;
+    }
+}
+
+}  // namespace
+
+ReadOutcome read_int32(int unit, std::int32_t& value) {
+    const ReadOutcome outcome = read_bytes(unit, &value, sizeof value);
+    if (outcome == ReadOutcome::done) value = to_little_endian(value);
+    return outcome;
+}
+
+bool write_int32(int unit, std::int32_t value) {
+    value = to_little_endian(value);
+    return write_bytes(unit, &value, sizeof value);
+}
+
+ReadOutcome read_float64s(int unit, double* values, std::size_t count) {
+    const ReadOutcome outcome = read_bytes(unit, values, count * sizeof(double));
+    if constexpr (std::endian::native != std::endian::little) {
+        if (outcome == ReadOutcome::done)
+            for (std::size_t k = 0; k < count; ++k) values[k] = to_little_endian(values[k]);
+    }
+    return outcome;
+}
+
+bool write_float64s(int unit, const double* values, std::size_t count) {
+    if constexpr (std::endian::native == std::endian::little) {
+        return write_bytes(unit, values, count * sizeof(double));
+    } else {
+        for (std::size_t k = 0; k < count; ++k) {
+            const double value = to_little_endian(values[k]);
+            if (!write_bytes(unit, &value, sizeof value)) return false;
+        }
+        return true;
+    }
+}
+
+}  // namespace util

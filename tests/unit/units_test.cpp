@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+#include "utility.h"
+
+namespace {
+
+std::vector<std::string> records_of(const std::string& content) {
+    test_support::ScratchDir scratch;
+    const std::string path = scratch.write("in.txt", content);
+    EXPECT_TRUE(util::open_unit(12, path, util::Access::read, util::Form::formatted));
+    std::vector<std::string> records;
+    std::string_view record;
+    util::ReadOutcome outcome;
+    while ((outcome = util::read_record(12, record)) == util::ReadOutcome::done) records.emplace_back(record);
+    EXPECT_EQ(outcome, util::ReadOutcome::end);
+    util::close_unit(12);
+    return records;
+}
+
+TEST(Units, RecordsAreLinesWithoutTheirLineEnds) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(records_of("a\nb\n"), (V{"a", "b"}));
+    EXPECT_EQ(records_of("a\r\nb"), (V{"a", "b"}));
+    EXPECT_EQ(records_of("\n\nx\r"), (V{"", "", "x\r"}));
+    EXPECT_EQ(records_of(""), V{});
+    const std::string wide(3'000'000, 'w');
+    EXPECT_EQ(records_of(wide + "\nend\n"), (V{wide, "end"}));
+}
+
+TEST(Units, FieldReadsCutAndPad) {
+    test_support::ScratchDir scratch;
+    const std::string path = scratch.write("in.txt", "abcdefgh\nab\n");
+    ASSERT_TRUE(util::open_unit(12, path, util::Access::read, util::Form::formatted));
+    std::string text(5, ' ');
+    ASSERT_EQ(util::read_field(12, text), util::ReadOutcome::done);
+    EXPECT_EQ(text, "abcde");
+    ASSERT_EQ(util::read_field(12, text), util::ReadOutcome::done);
+    EXPECT_EQ(text, "ab   ");
+    EXPECT_EQ(util::read_field(12, text), util::ReadOutcome::end);
+    ASSERT_TRUE(util::rewind_unit(12));
+    ASSERT_EQ(util::read_field(12, text), util::ReadOutcome::done);
+    EXPECT_EQ(text, "abcde");
+    util::close_unit(12);
+}
+
+TEST(Units, NextUnitIsTheLowestFreeOne) {
+    test_support::ScratchDir scratch;
+    const std::string a = scratch.write("a", "x"), b = scratch.write("b", "y");
+    ASSERT_TRUE(util::open_unit(10, a, util::Access::read, util::Form::formatted));
+    ASSERT_TRUE(util::open_unit(11, b, util::Access::read, util::Form::formatted));
+    EXPECT_EQ(util::nextunit(), 12);
+    util::close_unit(10);
+    EXPECT_EQ(util::nextunit(), 10);
+    EXPECT_TRUE(util::file_is_open(b));
+    EXPECT_TRUE(util::file_is_open(scratch.file("./b")));
+    EXPECT_FALSE(util::file_is_open(a));
+    util::close_files();
+    EXPECT_FALSE(util::unit_is_open(11));
+}
+
+TEST(Units, ByteStreamsAreLittleEndianWithoutMarkers) {
+    test_support::ScratchDir scratch;
+    const std::string path = scratch.file("data.bin");
+    ASSERT_TRUE(util::open_unit(13, path, util::Access::write, util::Form::unformatted));
+    const double values[] = {1.5, -2.0};
+    ASSERT_TRUE(util::write_int32(13, 2));
+    ASSERT_TRUE(util::write_float64s(13, values, 2));
+    ASSERT_TRUE(util::close_unit(13));
+    EXPECT_EQ(test_support::read_file(path).size(), 20u);
+    ASSERT_TRUE(util::open_unit(13, path, util::Access::read, util::Form::unformatted));
+    std::int32_t count = 0;
+    double back[3] = {};
+    ASSERT_EQ(util::read_int32(13, count), util::ReadOutcome::done);
+    EXPECT_EQ(count, 2);
+    ASSERT_EQ(util::read_float64s(13, back, 2), util::ReadOutcome::done);
+    EXPECT_EQ(back[1], -2.0);
+    EXPECT_EQ(util::read_float64s(13, back, 1), util::ReadOutcome::end);
+    util::close_unit(13);
+}
+
+TEST(Units, FormIsToldFromTheContent) {
+    test_support::ScratchDir scratch;
+    EXPECT_EQ(util::file_is_unformatted(scratch.write("t", "x y\tz\r\n")), false);
+    EXPECT_EQ(util::file_is_unformatted(scratch.write("b", std::string("ab\0c", 4))), true);
+    EXPECT_EQ(util::file_is_unformatted(scratch.file("missing")), std::nullopt);
+}
+
+TEST(Units, AFailedWriteIsReportedAtTheClose) {
+    ASSERT_TRUE(util::open_unit(14, "/dev/full", util::Access::write, util::Form::formatted));
+    util::write_record(14, "line");
+    EXPECT_FALSE(util::close_unit(14));
+}
+
+TEST(Units, OutputFileIsDeletedOnRequest) {
+    test_support::ScratchDir scratch;
+    const std::string path = scratch.file("gone.csv");
+    ASSERT_TRUE(util::open_unit(15, path, util::Access::write, util::Form::formatted));
+    ASSERT_TRUE(util::close_unit(15, true));
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(TextField, CutPadTrimAndAdjust) {
+    EXPECT_EQ(util::field("abc", 5), "abc  ");
+    EXPECT_EQ(util::field("abcdef", 3), "abc");
+    EXPECT_EQ(util::left_adjusted("  ab "), "ab   ");
+    EXPECT_EQ(util::last_nonblank("  ab  "), 4u);
+    EXPECT_EQ(util::first_nonblank("  ab  "), 3u);
+    EXPECT_EQ(util::last_nonblank("    "), 0u);
+    EXPECT_EQ(util::trim_right(" a b  "), " a b");
+    EXPECT_TRUE(util::same_text("yes  ", "yes"));
+    EXPECT_FALSE(util::same_text(" yes", "yes"));
+    EXPECT_EQ(util::columns("abcdef", 2, 4), "bcd");
+}
+
+}  // namespace
