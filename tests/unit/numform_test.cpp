@@ -6,11 +6,14 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "numform.h"
+#include "test_support.h"
+#include "units.h"
 
 namespace {
 
@@ -30,6 +33,7 @@ struct RealCase {
     double value;
     std::string expected;
 };
+void PrintTo(const RealCase& c, std::ostream* os) { *os << c.format << " of " << c.value; }
 
 class RealOutput : public ::testing::TestWithParam<RealCase> {};
 
@@ -145,6 +149,7 @@ struct IntCase {
     std::int32_t value;
     std::string expected;
 };
+void PrintTo(const IntCase& c, std::ostream* os) { *os << c.format << " of " << c.value; }
 
 class IntegerOutput : public ::testing::TestWithParam<IntCase> {};
 
@@ -290,6 +295,19 @@ TEST(NumberForms, ValuesOfTheWrongKindAreProgrammingErrors) {
     EXPECT_THROW(out("(I2,(' x'))", {1, 2}), std::logic_error);
 }
 
+TEST(NumberForms, FormattedWritesToAUnitEndTheirRecords) {
+    test_support::ScratchDir scratch;
+    const std::string path = scratch.file("out.txt");
+    ASSERT_TRUE(util::open_unit(31, path, util::Access::write, util::Form::formatted));
+    EXPECT_TRUE(util::write_formatted(31, Format("(/' File ',A,' not found.')"), {"a.dat"}));
+    // A non-advancing write leaves its record open for the next write.
+    EXPECT_TRUE(util::write_formatted_open(31, Format("(I2/' Enter: ')"), {4}));
+    EXPECT_TRUE(util::write_formatted(31, Format("(I3)"), {12}));
+    EXPECT_TRUE(util::write_formatted(31, Format("()"), {}));
+    ASSERT_TRUE(util::close_unit(31));
+    EXPECT_EQ(test_support::read_file(path), "\n File a.dat not found.\n 4\n Enter:  12\n\n");
+}
+
 // --- Overflow::widen, the form of the data files.
 
 TEST(NumberForms, WidenWritesANumberThatDoesNotFitInTheNarrowestWiderField) {
@@ -338,6 +356,7 @@ struct IntInput {
     bool ok;
     std::int32_t value;
 };
+void PrintTo(const IntInput& c, std::ostream* os) { *os << '"' << c.field << '"'; }
 
 class IntegerInput : public ::testing::TestWithParam<IntInput> {};
 
@@ -372,6 +391,7 @@ struct RealInput {
     bool ok;
     double value;
 };
+void PrintTo(const RealInput& c, std::ostream* os) { *os << '"' << c.field << "\" d=" << c.decimals; }
 
 class RealFieldInput : public ::testing::TestWithParam<RealInput> {};
 
