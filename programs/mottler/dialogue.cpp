@@ -18,6 +18,7 @@
 #include "textfield.h"
 #include "units.h"
 #include "words.h"
+#include "writmess.h"
 
 namespace mottler {
 
@@ -59,13 +60,17 @@ bool letter_escape(std::string_view answer) {
     return answer.size() >= 2 && (answer[0] == 'e' || answer[0] == 'E') && answer[1] == ' ';
 }
 
-// The name getfile takes from the whole answer; empty when it finds none.
-std::string name_from(const std::string& answer) {
+// The name getfile takes from the whole answer, trailing blanks removed;
+// false when it finds no usable name. Blanks between quotes are a name,
+// though an empty one, which no file can have.
+bool name_from(const std::string& answer, std::string& name) {
     int ifail = 0;
     int iend = static_cast<int>(util::last_nonblank(answer));
-    std::string name(name_answer_length, ' ');
-    util::getfile(ifail, answer, name, 1, iend);
-    return ifail == 0 ? trimmed(name) : std::string();
+    std::string field(name_answer_length, ' ');
+    util::getfile(ifail, answer, field, 1, iend);
+    if (ifail != 0) return false;
+    name = trimmed(field);
+    return true;
 }
 
 // Outcome of one of the file-name questions 1 to 4.
@@ -79,8 +84,7 @@ NameAnswer input_name_question(std::string_view prompt, std::string& name) {
         if (util::is_blank(answer)) return NameAnswer::blank;
         util::left_adjust(answer);
         if (util::is_escape_answer(answer)) return NameAnswer::escape;
-        name = name_from(answer);
-        if (!name.empty()) return NameAnswer::name;
+        if (name_from(answer, name)) return NameAnswer::name;
     }
 }
 
@@ -91,8 +95,7 @@ NameAnswer output_name_question(std::string_view prompt, std::string& name) {
         const std::string answer = prompt_answer(prompt, name_answer_length);
         if (util::is_blank(answer)) return NameAnswer::blank;
         if (letter_escape(answer)) return NameAnswer::escape;
-        name = name_from(answer);
-        if (!name.empty()) return NameAnswer::name;
+        if (name_from(answer, name)) return NameAnswer::name;
     }
 }
 
@@ -455,6 +458,14 @@ void delete_output(int& unit, std::string& name) {
 }
 
 }  // namespace
+
+void write_banner() {
+    util::set_amessage(
+        " Program MOTTLER generates stochastic fields for an arbitrary "
+        "2D model using an averaging function whose specifications can vary throughout "
+        "the model domain. Source points and target points can be different.");
+    util::write_message({.leadspace = "yes", .endspace = "yes"});
+}
 
 void run_dialogue(MottlerSetup& setup) {
     ReadValues read;

@@ -7,6 +7,9 @@
 
 namespace mottler {
 
+// The banner, with an empty line before and after it.
+void write_banner();
+
 // Runs the dialogue from its first question; returns when it is complete,
 // with `setup` ready for the generation. The escape answer at the first
 // question ends the run (status 0); every fatal message ends it (status 1).
