@@ -1,6 +1,7 @@
 // File names taken from answers, and the prompted opening of files.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,5 +34,18 @@ void open_input_file(int& ifail, std::string_view prompt, std::string& file_name
                      const InputFileOptions& options = {});
 void open_output_file(int& ifail, std::string_view prompt, std::string& file_name, int& unit,
                       const OutputFileOptions& options = {});
+
+namespace detail {
+
+// The file name question that both open routines begin with: writes the
+// prompt (trailing blanks removed, then one blank), reads the answer into
+// `file_name` and asks again after a blank answer, an answer without a usable
+// name (getfile into a field of `name_length`) and a file that is already
+// open (" File <name> is already open  - try again.", counted in
+// message_count). False after the escape answer (escape_flag set); true when
+// `file_name` holds a name to open.
+bool ask_file_name(std::string_view prompt, std::string& file_name, std::size_t name_length);
+
+}  // namespace detail
 
 }  // namespace util
