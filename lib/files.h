@@ -15,14 +15,14 @@ void getfile(int& ifail, std::string_view text, std::string& name, int ibeg, int
 
 // Optional arguments of open_input_file, passed by name.
 struct InputFileOptions {
-    std::optional<std::string> form;     // "formatted" or "unformatted"
-    std::optional<std::string> askform;  // "yes": ask the user
-    std::string* formreply = nullptr;    // receives "f" or "u"
+    std::optional<std::string> form{};     // "formatted" or "unformatted"
+    std::optional<std::string> askform{};  // "yes": ask the user
+    std::string* formreply = nullptr;      // receives "f" or "u"
 };
 
 // Optional argument of open_output_file.
 struct OutputFileOptions {
-    std::optional<std::string> form;  // "formatted" or "unformatted"
+    std::optional<std::string> form{};  // "formatted" or "unformatted"
 };
 
 // Whole file questions: prompt, answer, escape answer (escape_flag set, ifail
