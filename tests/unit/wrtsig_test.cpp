@@ -98,6 +98,9 @@ TEST(Wrtsig, EdgeCases) {
     expect_written(42.0, 4, 1, 0, "42.0");
     expect_written(9.9999E+9, 5, 1, 0, "10.E9");
     EXPECT_EQ(significant(9.9999E+9, 5).value_written, 1.0E+10);
+    // The zero-point form also for x = -100, and with a sign.
+    expect_written(1.2345678E-100, 10, 1, 0, ".12346E-99");
+    expect_written(-1.2345678E-10, 8, 1, 0, "-.123E-9");
     // A negative zero is not below zero: no sign.
     expect_written(-0.0, 5, 1, 0, "0.000");
 
@@ -114,6 +117,26 @@ TEST(Wrtsig, EdgeCases) {
         EXPECT_EQ(significant(row.value, row.width, row.precision_flag).ifail, row.ifail)
             << row.value << " in width " << row.width;
     }
+}
+
+// Rounding to m digits carries into the next power of ten and lengthens the
+// exponent: one retry with one more digit before the point.
+TEST(Wrtsig, CarryIntoALongerExponent) {
+    struct Row {
+        double value;
+        int width;
+        const char* text;
+    } rows[] = {
+        {9.96E+99, 6, "10.E99"},               // exponent 99 would become 100
+        {9.9999999999E+12, 12, "10000.0000E9"},   // scale factor showing 9
+        {9.99999999E+14, 10, "1000000.E9"},       // ... with no decimal left
+        {9.99999999E+104, 12, "1000000.0E99"},    // scale factor showing 99
+        {9.99999999E+105, 12, "10000000.E99"},    // ... with no decimal left
+        {9.4E+9, 4, "9.E9"},
+    };
+    for (const Row& row : rows) expect_written(row.value, row.width, 1, 0, row.text);
+    EXPECT_EQ(significant(9.99999999E+14, 10).value_written, 1.0E+15);
+    EXPECT_EQ(significant(9.6E+9, 4).ifail, 3);  // one digit only, and it carried
 }
 
 TEST(Wrtsig, SinglePrecision) {
