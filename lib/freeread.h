@@ -7,6 +7,7 @@
 //   ReadOutcome outcome = util::free_read(unit, {node, x, y});
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -31,14 +32,28 @@ public:
     FreeItem(std::span<double> v) : kind_(Kind::real64), count_(v.size()), target_(v.data()) {}
     FreeItem(std::span<std::string> v) : kind_(Kind::text), count_(v.size()), target_(v.data()) {}
 
+    // A run whose length is a value read earlier in the same read ("n, then
+    // n values"): the first `length` elements of the span, at most all of
+    // them, none when `length` is not positive. `length` is looked at when
+    // the read reaches the run.
+    //   util::free_read(unit, {node, x, y, z, layer, nvert, {std::span<std::int32_t>(vertices), nvert}});
+    FreeItem(std::span<std::int32_t> v, const std::int32_t& length) : FreeItem(v) { length_ = &length; }
+    FreeItem(std::span<float> v, const std::int32_t& length) : FreeItem(v) { length_ = &length; }
+    FreeItem(std::span<double> v, const std::int32_t& length) : FreeItem(v) { length_ = &length; }
+    FreeItem(std::span<std::string> v, const std::int32_t& length) : FreeItem(v) { length_ = &length; }
+
     Kind kind() const { return kind_; }
-    std::size_t count() const { return count_; }
+    std::size_t count() const {
+        if (length_ == nullptr) return count_;
+        return *length_ <= 0 ? 0 : std::min(count_, static_cast<std::size_t>(*length_));
+    }
     void* target() const { return target_; }
 
 private:
     Kind kind_;
     std::size_t count_;
     void* target_;
+    const std::int32_t* length_ = nullptr;
 };
 
 // One read: starts at the next record, takes as many records as the items
