@@ -60,6 +60,10 @@ private:
 // need (blank records passed over) and passes over the rest of the last record
 // used. Items that receive no value (null values, items after a slash) keep
 // what they held. A read with no items passes over one record.
+// Outcomes: done; end when the source ends before the items are satisfied
+// (also on the console: the caller decides what that means); error when a
+// value cannot be converted to its item (the item's content is then open)
+// or the unit cannot be read.
 ReadOutcome free_read(int unit, std::initializer_list<FreeItem> items);
 ReadOutcome free_read(int unit, std::span<const FreeItem> items);
 
