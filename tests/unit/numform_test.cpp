@@ -142,6 +142,9 @@ TEST(NumberForms, SinglePrecisionValuesAreEditedFromTheirExactValue) {
     EXPECT_EQ(out("(1PG14.7)", {0.1f}), " 0.1000000    ");
     EXPECT_EQ(out("(1PE23.15E3)", {0.1f}), " 1.000000014901161E-001");
     EXPECT_EQ(out("(G0.11)", {0.1f}), "0.10000000149");
+    const std::vector<float> maxima{1.5f, 0.1f, -2.5e-5f};
+    EXPECT_EQ(util::format_text(Format("(I3,20000(',',1P,G14.7))"), {7, std::span<const float>(maxima)}),
+              "  7,  1.500000    , 0.1000000    ,-2.4999999E-05,");
 }
 
 struct IntCase {
