@@ -98,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
         RealCase{"(2PE12.5)", 0.0, " 00.0000E+00"},
         // The exponent needs more digits than the form has.
         RealCase{"(1PE12.4E1)", 1.0e10, stars(12)},
-        RealCase{"(1PE12.4E2)", 1.0e100, stars(12)}));
+        RealCase{"(1PE12.4E2)", 1.0e100, stars(12)},
+        RealCase{"(1PE40.3E30)", -1.0e-5, "  -1.000E-" + std::string(29, '0') + "5"}));
 
 INSTANTIATE_TEST_SUITE_P(
     General, RealOutput,
