@@ -176,6 +176,8 @@ TEST_F(FileQuestion, EscapeAnswersOpenNothing) {
         EXPECT_EQ(r.run.output, input_prompt);
         util::escape_flag = 0;
         const Result out = output(answer + "\n");
+        EXPECT_EQ(out.ifail, 0) << answer;
+        EXPECT_EQ(out.run.output, output_prompt);
         EXPECT_EQ(util::escape_flag, 1) << answer;
         EXPECT_FALSE(util::unit_is_open(10));
     }
