@@ -84,7 +84,8 @@ ReadOutcome read_file_record(UnitEntry& entry, std::string_view& record) {
     for (;;) {
         const char* start = entry.buffer.data() + entry.begin;
         const std::size_t available = entry.end - entry.begin;
-        if (const void* newline = std::memchr(start, '\n', available)) {
+        const void* newline = available > 0 ? std::memchr(start, '\n', available) : nullptr;
+        if (newline) {
             std::size_t length = static_cast<const char*>(newline) - start;
             entry.begin += length + 1;
             if (length > 0 && start[length - 1] == '\r') --length;
@@ -99,7 +100,7 @@ ReadOutcome read_file_record(UnitEntry& entry, std::string_view& record) {
         }
         // Keep the unfinished record and read the next chunk behind it.
         if (entry.begin > 0) {
-            std::memmove(entry.buffer.data(), start, available);
+            if (available > 0) std::memmove(entry.buffer.data(), start, available);
             entry.begin = 0;
             entry.end = available;
         }

@@ -21,9 +21,9 @@ std::size_t leading_blanks(std::string_view text) {
     return first == std::string_view::npos ? head.size() : first;
 }
 
-bool write_line_to(int unit, std::string_view line) {
-    return write_record(unit, line) && (unit != console_output_unit || flush_unit(unit));
-}
+// Each line is flushed at once, so that a line that cannot be written is
+// noticed at that line.
+bool write_line_to(int unit, std::string_view line) { return write_record(unit, line) && flush_unit(unit); }
 
 void write_unwatched_line(int unit, std::string_view line) {
     if (!write_line_to(unit, line)) end_run_condition("A message line cannot be written to the console.");

@@ -65,6 +65,19 @@ TEST(WriteMessage, IncrementAddsToMessageCount) {
     EXPECT_EQ(util::message_count, 3);
 }
 
+TEST(WriteMessage, ALineThatCannotBeWrittenEndsWithStatus100) {
+    ASSERT_TRUE(util::open_unit(16, "/dev/full", util::Access::write, util::Form::formatted));
+    util::set_amessage(" Cannot be written");
+    int status = -1;
+    try {
+        util::write_message({.iunit = 16});
+    } catch (const util::RunEnd& end) {
+        status = end.status;
+    }
+    util::close_unit(16);
+    EXPECT_EQ(status, 100);
+}
+
 TEST(WrapText, EmptyLineThenTheWrappedText) {
     test_support::ScratchDir scratch;
     const std::string path = scratch.file("wrap.txt");

@@ -1,0 +1,771 @@
+// The number-forms engine: a format text is compiled once into a flat list of
+// items, which the writer then works through for each write without looking
+// at the text again.
+#include "numform.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace util {
+
+struct Format::Compiled {
+    enum class Op : std::uint8_t {
+        integer,    // Iw
+        fixed,      // Fw.d
+        exponent,   // Ew.d, Ew.dEe (e > 0)
+        general,    // Gw.d
+        general0,   // G0.d
+        text,       // A
+        literal,    // characters [w, w + d) of `literals`
+        blanks,     // wX
+        slash,
+        scale,      // kP, k in w
+        group_begin,
+        group_end,  // w: index of the matching group_begin
+    };
+    struct Item {
+        Op op;
+        std::int32_t repeat = 1;
+        std::int32_t w = 0;
+        std::int32_t d = 0;
+        std::int32_t e = 0;
+    };
+    std::vector<Item> items;
+    std::string literals;
+    // Where format control goes back to when the final parenthesis is reached
+    // with values left: the group that closes last before it, or the start.
+    std::size_t revert = 0;
+    bool revert_has_data = false;
+    int depth = 0;  // deepest group nesting
+    Overflow overflow = Overflow::asterisks;
+};
+
+namespace {
+
+using Compiled = Format::Compiled;
+using Op = Compiled::Op;
+
+// Deep enough for any format of the suite; the writer keeps its group stack
+// in a fixed array so that a write never allocates for it.
+constexpr int max_depth = 16;
+// Field widths, digit counts and repeat counts beyond this are no format anyone means.
+constexpr std::int32_t max_number = 100'000'000;
+
+[[noreturn]] void bad_format(std::string_view text, std::string_view why) {
+    throw std::logic_error("invalid format \"" + std::string(text) + "\": " + std::string(why));
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+class Parser {
+public:
+    Parser(std::string_view text, Compiled& out) : text_(text), out_(out) {}
+
+    void parse() {
+        if (peek() != '(') fail("it must begin with a left parenthesis");
+        ++pos_;
+        parse_list(0);
+        if (peek() != '\0') fail("characters follow the final right parenthesis");
+        // The group that closes last before the final parenthesis is the
+        // last top-level group; its begin is found from its end.
+        for (std::size_t k = out_.items.size(); k-- > 0;) {
+            if (out_.items[k].op == Op::group_end) {
+                out_.revert = static_cast<std::size_t>(out_.items[k].w);
+                break;
+            }
+        }
+        for (std::size_t k = out_.revert; k < out_.items.size(); ++k) {
+            switch (out_.items[k].op) {
+                case Op::integer: case Op::fixed: case Op::exponent: case Op::general:
+                case Op::general0: case Op::text:
+                    out_.revert_has_data = true;
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+
+private:
+    [[noreturn]] void fail(std::string_view why) { bad_format(text_, why); }
+
+    // The next character that is not a blank, '\0' at the end; not consumed.
+    char peek() {
+        while (pos_ < text_.size() && text_[pos_] == ' ') ++pos_;
+        return pos_ < text_.size() ? upper(text_[pos_]) : '\0';
+    }
+
+    // An unsigned number; blanks between its digits are ignored.
+    std::int32_t number() {
+        if (!is_digit(peek())) fail("a number is missing");
+        std::int64_t n = 0;
+        while (is_digit(peek())) {
+            n = n * 10 + (text_[pos_++] - '0');
+            if (n > max_number) fail("a number is too large");
+        }
+        return static_cast<std::int32_t>(n);
+    }
+
+    void add(Op op, std::int32_t repeat = 1, std::int32_t w = 0, std::int32_t d = 0,
+             std::int32_t e = 0) {
+        out_.items.push_back({op, repeat, w, d, e});
+    }
+
+    // Items up to the right parenthesis that closes the list at `level`.
+    void parse_list(int level) {
+        if (peek() == ')') {
+            ++pos_;
+            return;
+        }
+        for (;;) {
+            const Op kind = parse_item(level);
+            const char c = peek();
+            if (c == ')') {
+                ++pos_;
+                return;
+            }
+            if (c == ',') {
+                ++pos_;
+                if (peek() == ')' || peek() == ',') fail("an item is missing between commas");
+                continue;
+            }
+            if (c == '\0') fail("a right parenthesis is missing");
+            // A comma may be left out next to a slash or a literal, and after kP.
+            const bool loose = kind == Op::slash || kind == Op::literal || kind == Op::scale ||
+                               c == '/' || c == '\'';
+            if (!loose) fail("a comma is missing between items");
+        }
+    }
+
+    Op parse_item(int level) {
+        char c = peek();
+        if (c == '\'') {
+            parse_literal();
+            return Op::literal;
+        }
+        if (c == '/') {
+            ++pos_;
+            add(Op::slash);
+            return Op::slash;
+        }
+        std::int32_t count = 1;
+        bool counted = false;
+        if (c == '+' || c == '-' || is_digit(c)) {
+            bool negative = false;
+            const bool sign = c == '+' || c == '-';
+            if (sign) {
+                negative = c == '-';
+                ++pos_;
+            }
+            count = number();
+            counted = true;
+            c = peek();
+            if (c == 'P') {
+                ++pos_;
+                add(Op::scale, 1, negative ? -count : count);
+                return Op::scale;
+            }
+            if (sign) fail("a sign stands before something other than P");
+            if (c == 'X') {
+                ++pos_;
+                if (count < 1) fail("wX needs w of at least 1");
+                add(Op::blanks, 1, count);
+                return Op::blanks;
+            }
+            if (count < 1) fail("a repeat count must be at least 1");
+        }
+        if (c == '(') {
+            ++pos_;
+            if (level + 1 > max_depth) fail("groups are nested too deeply");
+            out_.depth = std::max(out_.depth, level + 1);
+            const std::size_t begin = out_.items.size();
+            add(Op::group_begin, count);
+            parse_list(level + 1);
+            add(Op::group_end, 1, static_cast<std::int32_t>(begin));
+            return Op::group_begin;
+        }
+        ++pos_;
+        switch (c) {
+            case 'I': {
+                const std::int32_t w = number();
+                if (w < 1) fail("Iw needs w of at least 1");
+                add(Op::integer, count, w);
+                return Op::integer;
+            }
+            case 'F': {
+                const std::int32_t w = number();
+                if (w < 1) fail("Fw.d needs w of at least 1");
+                expect_point();
+                add(Op::fixed, count, w, number());
+                return Op::fixed;
+            }
+            case 'E': {
+                const std::int32_t w = number();
+                if (w < 1) fail("Ew.d needs w of at least 1");
+                expect_point();
+                const std::int32_t d = number();
+                std::int32_t e = 0;
+                if (peek() == 'E') {
+                    ++pos_;
+                    e = number();
+                    if (e < 1) fail("Ew.dEe needs e of at least 1");
+                }
+                add(Op::exponent, count, w, d, e);
+                return Op::exponent;
+            }
+            case 'G': {
+                const std::int32_t w = number();
+                expect_point();
+                const std::int32_t d = number();
+                if (d < 1) fail("Gw.d needs d of at least 1");
+                add(w == 0 ? Op::general0 : Op::general, count, w, d);
+                return Op::general;
+            }
+            case 'A':
+                add(Op::text, count);
+                return Op::text;
+            default:
+                break;
+        }
+        if (c == '\0') fail("a right parenthesis is missing");
+        if (counted) fail("a repeat count stands before something that cannot be repeated");
+        fail(std::string("unknown item at '") + c + "'");
+    }
+
+    void expect_point() {
+        if (peek() != '.') fail("a decimal point is missing in a descriptor");
+        ++pos_;
+    }
+
+    void parse_literal() {
+        ++pos_;  // the opening apostrophe; blanks inside are kept
+        const std::size_t start = out_.literals.size();
+        for (;;) {
+            if (pos_ >= text_.size()) fail("a literal is not closed");
+            const char c = text_[pos_++];
+            if (c == '\'') {
+                if (pos_ < text_.size() && text_[pos_] == '\'') {
+                    out_.literals += '\'';
+                    ++pos_;
+                    continue;
+                }
+                break;
+            }
+            out_.literals += c;
+        }
+        add(Op::literal, 1, static_cast<std::int32_t>(start),
+            static_cast<std::int32_t>(out_.literals.size() - start));
+    }
+
+    std::string_view text_;
+    Compiled& out_;
+    std::size_t pos_ = 0;
+};
+
+// --- Output editing.
+
+// A scratch area for the characters of one number. Big enough for every
+// field of a sensible format; a huge d (a fixed field of a huge value with
+// many decimals) falls back to the heap.
+class Scratch {
+public:
+    char* get(std::size_t size) {
+        if (size <= local_.size()) return local_.data();
+        heap_.resize(size);
+        return heap_.data();
+    }
+
+private:
+    std::array<char, 512> local_;
+    std::string heap_;
+};
+
+// The edited number, without the blanks of its field: an optional minus
+// sign, then the body. `optional_zero`: a 0 may stand between the sign and
+// the body (before the point of a magnitude below 1) when the field has room.
+struct Number {
+    bool minus = false;
+    bool optional_zero = false;
+    const char* body = nullptr;
+    std::size_t size = 0;   // body characters
+    bool fits = true;       // false: the form cannot show the value at all (asterisks)
+    std::size_t length() const { return size + (minus ? 1 : 0); }
+};
+
+// Decimal digits of a finite value rounded to `precision` significant digits
+// (precision >= 1): digits[0..precision) and the exponent x with
+// value = d.ddd * 10^x. For zero, all digits are 0 and x is 0.
+struct Digits {
+    const char* digits = nullptr;
+    int x = 0;
+};
+
+Digits significant_digits(double value, int precision, Scratch& scratch) {
+    // d.ddd...e-xxx: precision digits, point, 'e', sign, up to 3 digits.
+    const std::size_t need = static_cast<std::size_t>(precision) + 8;
+    char* buf = scratch.get(need);
+    Digits out;
+    if (value == 0) {
+        std::memset(buf, '0', static_cast<std::size_t>(precision));
+        out.digits = buf;
+        return out;
+    }
+    const auto r = std::to_chars(buf, buf + need, std::fabs(value), std::chars_format::scientific,
+                                 precision - 1);
+    const char* p;
+    if (precision > 1) {
+        // Move the first digit over the point so that the digits stand together.
+        buf[1] = buf[0];
+        out.digits = buf + 1;
+        p = buf + precision + 2;
+    } else {
+        out.digits = buf;
+        p = buf + 2;
+    }
+    const bool negative = *p == '-';
+    int x = 0;
+    for (++p; p < r.ptr; ++p) x = x * 10 + (*p - '0');
+    out.x = negative ? -x : x;
+    return out;
+}
+
+class Writer {
+public:
+    Writer(const Compiled& format, std::string& out, std::size_t max_records)
+        : f_(format), out_(out), record_start_(out.size()), max_records_(max_records) {}
+
+    // Works the values through the format. Returns with the last record open
+    // (not yet followed by "\n").
+    void run(std::span<const FormatArg> args);
+
+private:
+    void end_record() {
+        out_ += '\n';
+        record_start_ = out_.size();
+        ++records_;
+    }
+
+    bool record_ends_in_digit_or_point() const {
+        if (out_.size() == record_start_) return false;
+        const char c = out_.back();
+        return is_digit(c) || c == '.';
+    }
+
+    // Places the number in a field of width w (right-justified) or, when it
+    // does not fit, asterisks or the narrowest wider field.
+    void place(const Number& n, std::int32_t width) {
+        const std::size_t w = static_cast<std::size_t>(width);
+        const std::size_t len = n.length();
+        if (n.fits && len <= w) {
+            const bool zero = n.optional_zero && len + 1 <= w;
+            out_.append(w - len - (zero ? 1 : 0), ' ');
+            if (n.minus) out_ += '-';
+            if (zero) out_ += '0';
+            out_.append(n.body, n.size);
+            return;
+        }
+        if (n.fits && f_.overflow == Overflow::widen) {
+            if (record_ends_in_digit_or_point()) out_ += ' ';
+            if (n.minus) out_ += '-';
+            out_.append(n.body, n.size);
+            return;
+        }
+        out_.append(w, '*');
+    }
+
+    // The number with every optional zero present and no blanks (G0.d).
+    void place_whole(const Number& n) {
+        if (n.minus) out_ += '-';
+        if (n.optional_zero) out_ += '0';
+        out_.append(n.body, n.size);
+    }
+
+    bool special(double v, Number& n) {
+        if (std::isfinite(v)) return false;
+        static constexpr char inf[] = "Infinity";
+        static constexpr char nan[] = "NaN";
+        n = Number{};
+        if (std::isnan(v)) {
+            n.body = nan;
+            n.size = 3;
+        } else {
+            n.minus = v < 0;
+            n.body = inf;
+            n.size = 8;
+        }
+        return true;
+    }
+
+    void write_integer(std::int32_t v, std::int32_t w) {
+        char buf[16];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v);
+        Number n;
+        n.minus = v < 0;
+        n.body = buf + (n.minus ? 1 : 0);
+        n.size = static_cast<std::size_t>(r.ptr - n.body);
+        place(n, w);
+    }
+
+    void place_special(Number n, std::int32_t w) {
+        // "Infinity" where it fits, otherwise "Inf".
+        if (n.size == 8 && n.length() > static_cast<std::size_t>(w)) n.size = 3;
+        place(n, w);
+    }
+
+    // Fw.d: the value rounded to d decimals.
+    Number fixed_number(double v, std::int32_t d) {
+        Number n;
+        const double a = std::fabs(v);
+        // Integer digits (at most 309), point, d decimals.
+        const std::size_t need = static_cast<std::size_t>(d) + 320;
+        char* buf = body_.get(need);
+        const auto r = std::to_chars(buf, buf + need, a, std::chars_format::fixed, d);
+        char* end = r.ptr;
+        if (d == 0) *end++ = '.';
+        char* body = buf;
+        if (body[0] == '0' && body[1] == '.') {
+            ++body;
+            n.optional_zero = true;
+        }
+        bool nonzero = false;
+        for (char* p = body; p < end; ++p) {
+            if (*p != '0' && *p != '.') {
+                nonzero = true;
+                break;
+            }
+        }
+        n.minus = std::signbit(v) && nonzero;
+        n.body = body;
+        n.size = static_cast<std::size_t>(end - body);
+        return n;
+    }
+
+    void write_fixed(double v, std::int32_t w, std::int32_t d) {
+        Number n;
+        if (special(v, n)) return place_special(n, w);
+        place(fixed_number(v, d), w);
+    }
+
+    // kPEw.d and kPEw.dEe (e = 0: Ew.d).
+    Number exponent_number(double v, std::int32_t d, std::int32_t e, int k) {
+        Number n;
+        if (k <= -d || k >= d + 2) {
+            n.fits = false;  // the scale factor leaves no digit to show
+            return n;
+        }
+        const int precision = k > 0 ? d + 1 : d + k;
+        const Digits dig = significant_digits(v, precision, digits_);
+        const bool zero = v == 0;
+        const int x = zero ? 0 : dig.x + 1 - k;
+        // Mantissa (at most d + 2 characters) and exponent part (at most 12).
+        char* buf = body_.get(static_cast<std::size_t>(d) + 16);
+        char* p = buf;
+        if (k > 0) {
+            std::memcpy(p, dig.digits, static_cast<std::size_t>(k));
+            p += k;
+            *p++ = '.';
+            std::memcpy(p, dig.digits + k, static_cast<std::size_t>(precision - k));
+            p += precision - k;
+        } else {
+            n.optional_zero = true;
+            *p++ = '.';
+            std::memset(p, '0', static_cast<std::size_t>(-k));
+            p += -k;
+            std::memcpy(p, dig.digits, static_cast<std::size_t>(precision));
+            p += precision;
+        }
+        const int ax = x < 0 ? -x : x;
+        int ndig = 1;
+        for (int t = ax; t >= 10; t /= 10) ++ndig;
+        const bool widen = f_.overflow == Overflow::widen;
+        if (e == 0) {
+            // E and two digits up to 99; from 100 on the sign and three digits.
+            if (ax <= 99) {
+                *p++ = 'E';
+                ndig = 2;
+            } else if (ax > 999 && !widen) {
+                n.fits = false;
+                return n;
+            }
+        } else {
+            *p++ = 'E';
+            if (ndig > e && !widen) {
+                n.fits = false;
+                return n;
+            }
+            ndig = std::max(ndig, static_cast<int>(e));
+        }
+        *p++ = x < 0 ? '-' : '+';
+        for (int i = ndig - 1, t = ax; i >= 0; --i, t /= 10) p[i] = static_cast<char>('0' + t % 10);
+        p += ndig;
+        n.minus = std::signbit(v) && !zero;
+        n.body = buf;
+        n.size = static_cast<std::size_t>(p - buf);
+        return n;
+    }
+
+    void write_exponent(double v, std::int32_t w, std::int32_t d, std::int32_t e) {
+        Number n;
+        if (special(v, n)) return place_special(n, w);
+        place(exponent_number(v, d, e, scale_), w);
+    }
+
+    // Gw.d: the value rounded to d significant digits decides. Sets `fixed`
+    // when the fixed form is taken (four blanks follow it).
+    Number general_number(double v, std::int32_t d, bool& fixed) {
+        const Digits dig = significant_digits(v, d, digits_);
+        // Zero: F(w-4).(d-1) of 0, that is "0." and d - 1 zeros.
+        const int e_dec = v == 0 ? 1 : dig.x + 1;
+        fixed = e_dec >= 0 && e_dec <= d;
+        if (!fixed) return exponent_number(v, d, 0, scale_);
+        Number n;
+        char* buf = body_.get(static_cast<std::size_t>(d) + 2);
+        char* p = buf;
+        if (v == 0) {
+            *p++ = '.';
+            std::memset(p, '0', static_cast<std::size_t>(d - 1));
+            p += d - 1;
+            n.optional_zero = true;
+        } else {
+            std::memcpy(p, dig.digits, static_cast<std::size_t>(e_dec));
+            p += e_dec;
+            *p++ = '.';
+            std::memcpy(p, dig.digits + e_dec, static_cast<std::size_t>(d - e_dec));
+            p += d - e_dec;
+            n.optional_zero = e_dec == 0;
+            n.minus = std::signbit(v);
+        }
+        n.body = buf;
+        n.size = static_cast<std::size_t>(p - buf);
+        return n;
+    }
+
+    void write_general(double v, std::int32_t w, std::int32_t d) {
+        Number n;
+        if (special(v, n)) return place_special(n, w);
+        bool fixed = false;
+        n = general_number(v, d, fixed);
+        if (!fixed) return place(n, w);
+        if (w <= 4) {
+            out_.append(static_cast<std::size_t>(w), '*');
+            return;
+        }
+        place(n, w - 4);
+        out_.append(4, ' ');
+    }
+
+    void write_general0(double v, std::int32_t d) {
+        Number n;
+        if (!special(v, n)) {
+            bool fixed = false;
+            n = general_number(v, d, fixed);
+        }
+        place_whole(n);
+    }
+
+    double real_value(const FormatArg& a, std::size_t k) const {
+        switch (a.kind()) {
+            case FormatArg::Kind::real64: return a.real64_at(k);
+            case FormatArg::Kind::real32: return static_cast<double>(a.real32_at(k));
+            default: throw std::logic_error("formatted write: a real descriptor met a value that is no real");
+        }
+    }
+
+    void write_data(const Compiled::Item& it, const FormatArg& a, std::size_t k) {
+        switch (it.op) {
+            case Op::integer:
+                if (a.kind() != FormatArg::Kind::int32)
+                    throw std::logic_error("formatted write: I met a value that is no integer");
+                write_integer(a.int_at(k), it.w);
+                break;
+            case Op::fixed: write_fixed(real_value(a, k), it.w, it.d); break;
+            case Op::exponent: write_exponent(real_value(a, k), it.w, it.d, it.e); break;
+            case Op::general: write_general(real_value(a, k), it.w, it.d); break;
+            case Op::general0: write_general0(real_value(a, k), it.d); break;
+            case Op::text:
+                if (a.kind() != FormatArg::Kind::text)
+                    throw std::logic_error("formatted write: A met a value that is no text");
+                out_.append(a.text());
+                break;
+            default: break;
+        }
+    }
+
+    const Compiled& f_;
+    std::string& out_;
+    std::size_t record_start_;
+    std::size_t records_ = 0;
+    std::size_t max_records_;
+    int scale_ = 0;
+    Scratch digits_;  // the digits of the value
+    Scratch body_;    // the edited number
+};
+
+void Writer::run(std::span<const FormatArg> args) {
+    // The next value: args[arg], element elem.
+    std::size_t arg = 0;
+    std::size_t elem = 0;
+    auto skip_empty = [&] {
+        while (arg < args.size() && elem >= args[arg].count()) {
+            ++arg;
+            elem = 0;
+        }
+    };
+    skip_empty();
+
+    struct Frame {
+        std::size_t begin;
+        std::int32_t left;
+    };
+    std::array<Frame, max_depth + 1> stack;
+    int top = 0;
+
+    const auto& items = f_.items;
+    std::size_t pc = 0;
+    for (;;) {
+        if (pc == items.size()) {
+            // The final right parenthesis.
+            if (arg >= args.size()) return;
+            if (!f_.revert_has_data)
+                throw std::logic_error("formatted write: values are left that the format cannot take");
+            end_record();
+            if (records_ >= max_records_) return;
+            pc = f_.revert;
+            continue;
+        }
+        const auto& it = items[pc];
+        switch (it.op) {
+            case Op::integer: case Op::fixed: case Op::exponent: case Op::general:
+            case Op::general0: case Op::text:
+                for (std::int32_t r = 0; r < it.repeat; ++r) {
+                    if (arg >= args.size()) return;
+                    write_data(it, args[arg], elem);
+                    ++elem;
+                    skip_empty();
+                }
+                ++pc;
+                break;
+            case Op::literal:
+                out_.append(f_.literals, static_cast<std::size_t>(it.w), static_cast<std::size_t>(it.d));
+                ++pc;
+                break;
+            case Op::blanks:
+                out_.append(static_cast<std::size_t>(it.w), ' ');
+                ++pc;
+                break;
+            case Op::slash:
+                end_record();
+                if (records_ >= max_records_) return;
+                ++pc;
+                break;
+            case Op::scale:
+                scale_ = it.w;
+                ++pc;
+                break;
+            case Op::group_begin:
+                stack[static_cast<std::size_t>(top++)] = {pc, it.repeat};
+                ++pc;
+                break;
+            case Op::group_end: {
+                Frame& fr = stack[static_cast<std::size_t>(top - 1)];
+                if (--fr.left > 0) {
+                    pc = fr.begin + 1;
+                } else {
+                    --top;
+                    ++pc;
+                }
+                break;
+            }
+        }
+    }
+}
+
+constexpr std::size_t all_records = std::numeric_limits<std::size_t>::max();
+
+}  // namespace
+
+Format::Format(std::string_view text, Overflow overflow) {
+    auto c = std::make_shared<Compiled>();
+    c->overflow = overflow;
+    Parser(text, *c).parse();
+    compiled_ = std::move(c);
+}
+
+Format::~Format() = default;
+Format::Format(const Format&) = default;
+Format& Format::operator=(const Format&) = default;
+Format::Format(Format&&) noexcept = default;
+Format& Format::operator=(Format&&) noexcept = default;
+
+void format_append(std::string& out, const Format& format, std::span<const FormatArg> args) {
+    Writer(format.compiled(), out, all_records).run(args);
+    out += '\n';
+}
+
+void format_append(std::string& out, const Format& format, std::initializer_list<FormatArg> args) {
+    format_append(out, format, std::span<const FormatArg>(args.begin(), args.size()));
+}
+
+std::string format_text(const Format& format, std::initializer_list<FormatArg> args) {
+    std::string out;
+    Writer(format.compiled(), out, all_records).run(std::span<const FormatArg>(args.begin(), args.size()));
+    return out;
+}
+
+void write_internal(std::string& text, const Format& format, std::initializer_list<FormatArg> args) {
+    thread_local std::string record;
+    record.clear();
+    Writer(format.compiled(), record, 1).run(std::span<const FormatArg>(args.begin(), args.size()));
+    std::size_t len = record.size();
+    if (len > 0 && record[len - 1] == '\n') --len;  // a record ended by a slash or reversion
+    const std::size_t n = std::min(len, text.size());
+    std::memcpy(text.data(), record.data(), n);
+    std::fill(text.begin() + static_cast<std::ptrdiff_t>(n), text.end(), ' ');
+}
+
+namespace {
+
+// The field of an internal read: the first w characters of the record,
+// padded with blanks when it is shorter.
+template <typename T, typename Read>
+ReadOutcome read_one(std::string_view record, const Format& format, T& value, Op want, Read read) {
+    for (const auto& it : format.compiled().items) {
+        if (it.op == Op::literal || it.op == Op::blanks || it.op == Op::slash ||
+            it.op == Op::scale || it.op == Op::group_begin || it.op == Op::group_end)
+            continue;
+        if (it.op != want) break;
+        const std::size_t w = static_cast<std::size_t>(it.w);
+        std::string_view field = record.substr(0, std::min(w, record.size()));
+        // Blanks are ignored by both input forms, so padding changes nothing.
+        return read(field, it.d, value) ? ReadOutcome::done : ReadOutcome::error;
+    }
+    throw std::logic_error("internal read: the format must hold one I or F descriptor of the variable's kind");
+}
+
+}  // namespace
+
+ReadOutcome read_internal(std::string_view record, const Format& format, std::int32_t& value) {
+    return read_one(record, format, value, Op::integer,
+                    [](std::string_view f, int, std::int32_t& v) { return read_integer_field(f, v); });
+}
+
+ReadOutcome read_internal(std::string_view record, const Format& format, float& value) {
+    return read_one(record, format, value, Op::fixed,
+                    [](std::string_view f, int d, float& v) { return read_real_field(f, d, v); });
+}
+
+ReadOutcome read_internal(std::string_view record, const Format& format, double& value) {
+    return read_one(record, format, value, Op::fixed,
+                    [](std::string_view f, int d, double& v) { return read_real_field(f, d, v); });
+}
+
+}  // namespace util
