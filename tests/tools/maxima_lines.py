@@ -14,7 +14,8 @@ def g14_7(value):
         return "  0.000000    "
     exponent = int(f"{value:.6e}".split("e")[1]) + 1  # of the value rounded to 7 digits
     if 0 <= exponent <= 7:
-        return f"{value:10.{7 - exponent}f}    "
+        # F10.0 still writes the decimal point.
+        return f"{value:#10.{7 - exponent}f}    "
     mantissa, power = f"{abs(value):.7e}".split("e")
     power = int(power)
     sign = "+" if power >= 0 else "-"
