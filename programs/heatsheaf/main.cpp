@@ -6,10 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "utility.h"
@@ -46,10 +48,78 @@ std::int32_t int32_at(const unsigned char* bytes) {
     return static_cast<std::int32_t>(value);
 }
 
-[[noreturn]] void fatal(std::string_view text) {
-    util::wrap_text(util::console_output_unit, " " + std::string(text));
-    util::end_run(util::status_reported);
+// Strictly greater: a value that is not a number never wins. Four cells a
+// step, so that compilers use their vector instructions for the loop.
+void raise_maxima(const double* values, double* maxima, std::size_t cells) {
+    std::size_t i = 0;
+    for (; i + 4 <= cells; i += 4) {
+        const double m0 = values[i] > maxima[i] ? values[i] : maxima[i];
+        const double m1 = values[i + 1] > maxima[i + 1] ? values[i + 1] : maxima[i + 1];
+        const double m2 = values[i + 2] > maxima[i + 2] ? values[i + 2] : maxima[i + 2];
+        const double m3 = values[i + 3] > maxima[i + 3] ? values[i + 3] : maxima[i + 3];
+        maxima[i] = m0;
+        maxima[i + 1] = m1;
+        maxima[i + 2] = m2;
+        maxima[i + 3] = m3;
+    }
+    for (; i < cells; ++i) maxima[i] = values[i] > maxima[i] ? values[i] : maxima[i];
 }
+
+// The CSV file. A file's line is formatted on a second thread while the next
+// file is read, which takes the formatting of a long series almost off the
+// clock; lines are still written in index order, and the line of the last
+// file read is written before anything ends the run.
+class CsvFile {
+public:
+    CsvFile(const util::Format& line_form, std::string name) : line_form_(line_form), name_(std::move(name)) {}
+
+    const std::string& name() const { return name_; }
+
+    void add_line(std::int64_t index, std::span<const double> maxima) {
+        finish_line();
+        line_values_.assign(maxima.begin(), maxima.end());
+        pending_ = std::async(std::launch::async, [this, index] {
+            std::string text;
+            util::format_append(text, line_form_,
+                                {static_cast<std::int32_t>(index), std::span<const double>(line_values_)});
+            return text;
+        });
+    }
+
+    // Writes the line that is being formatted, if any.
+    void finish_line() {
+        if (!pending_.valid()) return;
+        const std::string text = pending_.get();
+        if (!util::write_text(csv_unit, text)) fail();
+    }
+
+    void close() {
+        finish_line();
+        if (!util::close_unit(csv_unit)) fail();
+    }
+
+    [[noreturn]] void fail() const { util::end_run_condition("The CSV file " + name_ + " cannot be written."); }
+
+    // Ends the run with a fatal message, after the lines of the files before.
+    [[noreturn]] void fatal(std::string_view text) {
+        finish_line();
+        util::wrap_text(util::console_output_unit, " " + std::string(text));
+        util::end_run(util::status_reported);
+    }
+
+    // Ends the run for a condition without a message of its own, likewise.
+    [[noreturn]] void condition(const std::string& text) {
+        finish_line();
+        util::end_run_condition(text);
+    }
+
+private:
+    const util::Format& line_form_;
+    std::string name_;
+    std::vector<double> line_values_;
+    // Last, so that it is destroyed (waiting for its thread) before what the thread uses.
+    std::future<std::string> pending_;
+};
 
 // What is left of the file after `offset` bytes; -1 when its size cannot be had.
 std::int64_t bytes_left(const std::string& name, std::int64_t offset) {
@@ -59,22 +129,11 @@ std::int64_t bytes_left(const std::string& name, std::int64_t offset) {
     return static_cast<std::int64_t>(size) - offset;
 }
 
-[[noreturn]] void block_cut_short(const std::string& name) {
-    util::end_run_condition("File " + name + " ends within a block of values: the file is incomplete.");
+std::string cut_short(const std::string& name) {
+    return "File " + name + " ends within a block of values: the file is incomplete.";
 }
 
-struct CsvFile {
-    const util::Format& line_form;
-    std::string name;
-
-    void write_line(std::int64_t index, std::span<const double> maxima) const {
-        if (!util::write_formatted(csv_unit, line_form, {static_cast<std::int32_t>(index), maxima}))
-            fail();
-    }
-    [[noreturn]] void fail() const {
-        util::end_run_condition("The CSV file " + name + " cannot be written.");
-    }
-};
+std::string unreadable(const std::string& name) { return "File " + name + " cannot be read."; }
 
 void program_body() {
     // The index is written whole where it needs more than three columns: it is
@@ -94,7 +153,7 @@ void program_body() {
     do {
         ask(" Enter name for CSV output file: ", csv_name);
     } while (!util::open_unit(csv_unit, csv_name, util::Access::write, util::Form::formatted));
-    const CsvFile csv{line_form, std::string(util::trim_right(csv_name))};
+    CsvFile csv(line_form, std::string(util::trim_right(csv_name)));
 
     // Taken from the first block of the run; every later block must match it.
     bool have_count = false;
@@ -120,47 +179,46 @@ void program_body() {
             unsigned char header[header_bytes];
             const util::ReadOutcome outcome = util::read_bytes(input_unit, header, header_bytes);
             if (outcome == util::ReadOutcome::end) break;
-            if (outcome == util::ReadOutcome::error) util::end_run_condition("File " + name + " cannot be read.");
+            if (outcome == util::ReadOutcome::error) csv.condition(unreadable(name));
             offset += header_bytes;
             const std::int32_t count = int32_at(header + 40);
-            if (int32_at(header + 48) != 1) fatal("This program assumes that the model has only one layer.");
+            if (int32_at(header + 48) != 1) csv.fatal("This program assumes that the model has only one layer.");
             const std::size_t cells = count > 0 ? static_cast<std::size_t>(count) : 0;
             if (!have_count) {
                 // A cell count that the file cannot hold is a damaged file,
                 // not a reason to make arrays of that size.
                 const std::int64_t left = bytes_left(name, offset);
-                if (left >= 0 && static_cast<std::int64_t>(cells * sizeof(double)) > left) block_cut_short(name);
+                if (left >= 0 && static_cast<std::int64_t>(cells * sizeof(double)) > left) csv.condition(cut_short(name));
                 have_count = true;
                 value_count = count;
                 temps.resize(cells);
                 maxima.assign(cells, initial_maximum);
-                for (const std::int64_t earlier : waiting) csv.write_line(earlier, maxima);
+                for (const std::int64_t earlier : waiting) csv.add_line(earlier, maxima);
                 waiting.clear();
             } else if (count != value_count) {
-                fatal("Disparity between temperature arrays.");
+                csv.fatal("Disparity between temperature arrays.");
             }
             if (cells > 0) {
                 const util::ReadOutcome values = util::read_float64s(input_unit, temps.data(), cells);
-                if (values == util::ReadOutcome::end) block_cut_short(name);
-                if (values == util::ReadOutcome::error) util::end_run_condition("File " + name + " cannot be read.");
+                if (values == util::ReadOutcome::end) csv.condition(cut_short(name));
+                if (values == util::ReadOutcome::error) csv.condition(unreadable(name));
                 offset += static_cast<std::int64_t>(cells * sizeof(double));
             }
-            // Strictly greater: a value that is not a number never wins.
-            for (std::size_t i = 0; i < cells; ++i) maxima[i] = temps[i] > maxima[i] ? temps[i] : maxima[i];
+            raise_maxima(temps.data(), maxima.data(), cells);
         }
         util::close_unit(input_unit);
         util::console_line(" - file " + name + " read ok.");
         if (have_count) {
-            csv.write_line(index, maxima);
+            csv.add_line(index, maxima);
         } else {
             waiting.push_back(index);
         }
     }
     // No file of the run held a block: the lines hold no value.
-    for (const std::int64_t earlier : waiting) csv.write_line(earlier, {});
+    for (const std::int64_t earlier : waiting) csv.add_line(earlier, {});
 
-    if (!util::close_unit(csv_unit)) csv.fail();
-    util::console_line(" - file " + csv.name + " written ok.");
+    csv.close();
+    util::console_line(" - file " + csv.name() + " written ok.");
 }
 
 }  // namespace
