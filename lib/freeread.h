@@ -7,6 +7,7 @@
 //   ReadOutcome outcome = util::free_read(unit, {node, x, y});
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -31,20 +32,38 @@ public:
     FreeItem(std::span<double> v) : kind_(Kind::real64), count_(v.size()), target_(v.data()) {}
     FreeItem(std::span<std::string> v) : kind_(Kind::text), count_(v.size()), target_(v.data()) {}
 
+    // A run whose length is a value read earlier in the same read ("n, then
+    // n values"): the first `length` elements of the span, at most all of
+    // them, none when `length` is not positive. `length` is looked at when
+    // the read reaches the run.
+    //   util::free_read(unit, {node, x, y, z, layer, nvert, {std::span<std::int32_t>(vertices), nvert}});
+    FreeItem(std::span<std::int32_t> v, const std::int32_t& length) : FreeItem(v) { length_ = &length; }
+    FreeItem(std::span<float> v, const std::int32_t& length) : FreeItem(v) { length_ = &length; }
+    FreeItem(std::span<double> v, const std::int32_t& length) : FreeItem(v) { length_ = &length; }
+    FreeItem(std::span<std::string> v, const std::int32_t& length) : FreeItem(v) { length_ = &length; }
+
     Kind kind() const { return kind_; }
-    std::size_t count() const { return count_; }
+    std::size_t count() const {
+        if (length_ == nullptr) return count_;
+        return *length_ <= 0 ? 0 : std::min(count_, static_cast<std::size_t>(*length_));
+    }
     void* target() const { return target_; }
 
 private:
     Kind kind_;
     std::size_t count_;
     void* target_;
+    const std::int32_t* length_ = nullptr;
 };
 
 // One read: starts at the next record, takes as many records as the items
 // need (blank records passed over) and passes over the rest of the last record
 // used. Items that receive no value (null values, items after a slash) keep
 // what they held. A read with no items passes over one record.
+// Outcomes: done; end when the source ends before the items are satisfied
+// (also on the console: the caller decides what that means); error when a
+// value cannot be converted to its item (the item's content is then open)
+// or the unit cannot be read.
 ReadOutcome free_read(int unit, std::initializer_list<FreeItem> items);
 ReadOutcome free_read(int unit, std::span<const FreeItem> items);
 

@@ -17,7 +17,8 @@ std::string i2a(std::int32_t value, std::size_t length, std::optional<int> width
 std::string int_to_text(std::size_t length, std::int32_t value);
 
 // A real with the most significant digits that fit; w "#" characters when it
-// cannot be shown.
+// cannot be shown. An infinity, a NaN or a width limit below 1 stops the run
+// through sub_error ("D2A", "R2A").
 std::string d2a(double value, std::size_t length, std::optional<int> width_limit = {});
 std::string r2a(float value, std::size_t length, std::optional<int> width_limit = {});
 
@@ -25,6 +26,8 @@ std::string r2a(float value, std::size_t length, std::optional<int> width_limit 
 // characters; it is filled with blanks and receives the number from column 1.
 // precision_flag 0: single precision, otherwise double. no_point 1 allows
 // forms without a decimal point. value_written is set only when ifail is 0.
+// An infinity, a NaN, a width limit below 1 or a shorter text stops the run
+// through sub_error ("WRTSIG").
 void wrtsig(int& ifail, double value, std::string& text, int width_limit, int precision_flag,
             double& value_written, int no_point);
 

@@ -1,0 +1,236 @@
+#include "freeread.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string_view>
+
+#include "numform.h"
+
+namespace util {
+
+namespace {
+
+constexpr bool is_blank_char(char c) { return c == ' ' || c == '\t'; }
+
+// Characters that end an unquoted value (besides the end of the record).
+constexpr bool ends_value(char c) { return c == ' ' || c == '\t' || c == ',' || c == '/'; }
+
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+constexpr bool is_quote(char c) { return c == '\'' || c == '"'; }
+
+// The records of one read. Each view is valid until the next record is taken.
+class Scanner {
+public:
+    explicit Scanner(int unit) : unit_(unit) {}
+
+    bool next_record() {
+        pos_ = 0;
+        const ReadOutcome outcome = read_record(unit_, record_);
+        if (outcome != ReadOutcome::done) {
+            record_ = {};
+            failure_ = outcome;
+            return false;
+        }
+        return true;
+    }
+
+    // Why the last next_record failed: the end of the source, or a failed read.
+    ReadOutcome failure() const { return failure_; }
+
+    void skip_blanks() {
+        while (pos_ < record_.size() && is_blank_char(record_[pos_])) ++pos_;
+    }
+
+    // Passes over blanks and line ends up to the next character; false when
+    // the source ends first.
+    bool skip_to_character() {
+        for (;;) {
+            skip_blanks();
+            if (pos_ < record_.size()) return true;
+            if (!next_record()) return false;
+        }
+    }
+
+    bool at_end_of_record() const { return pos_ >= record_.size(); }
+    char peek() const { return record_[pos_]; }
+    void advance(std::size_t n = 1) { pos_ += n; }
+
+    // The unquoted value at the current position, up to the next separator.
+    std::string_view take_plain_value() {
+        const std::size_t start = pos_;
+        while (pos_ < record_.size() && !ends_value(record_[pos_])) ++pos_;
+        return record_.substr(start, pos_ - start);
+    }
+
+    // A repeat count r* at the current position (digits followed by an
+    // asterisk): r, with the position moved past the asterisk; 0 when there is none.
+    // A count of zero is reported as -1. Counts beyond any list are capped.
+    long long take_repeat_count() {
+        std::size_t p = pos_;
+        long long count = 0;
+        while (p < record_.size() && is_digit(record_[p])) {
+            count = std::min<long long>(count * 10 + (record_[p] - '0'), 1'000'000'000'000LL);
+            ++p;
+        }
+        if (p == pos_ || p >= record_.size() || record_[p] != '*') return 0;
+        pos_ = p + 1;
+        return count == 0 ? -1 : count;
+    }
+
+    // A text between delimiters, the opening one at the current position:
+    // a doubled delimiter stands for one, a line end adds nothing and the
+    // text goes on in the next record. False when the source ends first.
+    bool take_quoted_value(std::string& value) {
+        const char delimiter = record_[pos_];
+        ++pos_;
+        value.clear();
+        for (;;) {
+            if (pos_ >= record_.size()) {
+                if (!next_record()) return false;
+                continue;
+            }
+            const char c = record_[pos_++];
+            if (c != delimiter) {
+                value.push_back(c);
+            } else if (pos_ < record_.size() && record_[pos_] == delimiter) {
+                value.push_back(c);
+                ++pos_;
+            } else {
+                return true;
+            }
+        }
+    }
+
+private:
+    int unit_;
+    std::string_view record_;
+    std::size_t pos_ = 0;
+    ReadOutcome failure_ = ReadOutcome::end;
+};
+
+// Walks through the items one element at a time.
+class Cursor {
+public:
+    explicit Cursor(std::span<const FreeItem> items) : items_(items) { settle(); }
+
+    bool done() const { return item_ >= items_.size(); }
+    FreeItem::Kind kind() const { return items_[item_].kind(); }
+
+    template <typename T>
+    T& target() const {
+        return static_cast<T*>(items_[item_].target())[element_];
+    }
+
+    void advance() {
+        ++element_;
+        settle();
+    }
+
+    // Passes over up to n elements (null values).
+    void skip(long long n) {
+        while (n > 0 && !done()) {
+            const std::size_t left = items_[item_].count() - element_;
+            const std::size_t step = static_cast<std::size_t>(std::min<long long>(n, static_cast<long long>(left)));
+            element_ += step;
+            n -= static_cast<long long>(step);
+            settle();
+        }
+    }
+
+private:
+    void settle() {
+        while (item_ < items_.size() && element_ >= items_[item_].count()) {
+            ++item_;
+            element_ = 0;
+        }
+    }
+
+    std::span<const FreeItem> items_;
+    std::size_t item_ = 0;
+    std::size_t element_ = 0;
+};
+
+void store_text(std::string& field, std::string_view value) {
+    const std::size_t kept = std::min(field.size(), value.size());
+    std::copy_n(value.data(), kept, field.data());
+    std::fill(field.data() + kept, field.data() + field.size(), ' ');
+}
+
+// Gives the value to the cursor's current element; false: it cannot be converted.
+bool store_value(const Cursor& cursor, std::string_view value, bool quoted) {
+    switch (cursor.kind()) {
+        case FreeItem::Kind::text:
+            store_text(cursor.target<std::string>(), value);
+            return true;
+        case FreeItem::Kind::int32:
+            return !quoted && read_integer_field(value, cursor.target<std::int32_t>());
+        case FreeItem::Kind::real32:
+            return !quoted && read_real_field(value, 0, cursor.target<float>());
+        case FreeItem::Kind::real64:
+            return !quoted && read_real_field(value, 0, cursor.target<double>());
+    }
+    return false;
+}
+
+}  // namespace
+
+ReadOutcome free_read(int unit, std::span<const FreeItem> items) {
+    Scanner scanner(unit);
+    if (!scanner.next_record()) return scanner.failure();
+    Cursor cursor(items);
+    // Quoted texts are gathered here; kept between reads so that reading
+    // many of them costs no allocation each.
+    static thread_local std::string quoted_value;
+
+    while (!cursor.done()) {
+        if (!scanner.skip_to_character()) return scanner.failure();
+        const char first = scanner.peek();
+        if (first == ',') {  // a comma where a value should begin: a null value
+            scanner.advance();
+            cursor.skip(1);
+            continue;
+        }
+        if (first == '/') return ReadOutcome::done;
+
+        long long repeat = scanner.take_repeat_count();
+        if (repeat < 0) return ReadOutcome::error;
+        const bool repeated = repeat > 0;
+        if (!repeated) repeat = 1;
+
+        if (repeated && (scanner.at_end_of_record() || ends_value(scanner.peek()))) {
+            cursor.skip(repeat);  // r* alone: r null values
+        } else {
+            std::string_view value;
+            const bool quoted = is_quote(scanner.peek());
+            if (quoted) {
+                if (!scanner.take_quoted_value(quoted_value)) return scanner.failure();
+                value = quoted_value;
+            } else {
+                value = scanner.take_plain_value();
+            }
+            for (; repeat > 0 && !cursor.done(); --repeat) {
+                if (!store_value(cursor, value, quoted)) return ReadOutcome::error;
+                cursor.advance();
+            }
+        }
+        if (cursor.done()) break;
+
+        // The separator after a value: blanks and line ends, then one comma
+        // or a slash, then blanks.
+        if (!scanner.skip_to_character()) return scanner.failure();
+        if (scanner.peek() == ',') {
+            scanner.advance();
+            scanner.skip_blanks();
+        } else if (scanner.peek() == '/') {
+            return ReadOutcome::done;
+        }
+    }
+    return ReadOutcome::done;
+}
+
+ReadOutcome free_read(int unit, std::initializer_list<FreeItem> items) {
+    return free_read(unit, std::span<const FreeItem>(items.begin(), items.size()));
+}
+
+}  // namespace util

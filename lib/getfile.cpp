@@ -1,0 +1,95 @@
+#include <algorithm>
+#include <cstddef>
+
+#include "console.h"
+#include "defn.h"
+#include "files.h"
+#include "keyread.h"
+#include "textfield.h"
+#include "units.h"
+#include "writmess.h"
+
+namespace util {
+
+namespace {
+
+constexpr bool is_separator(char c) { return c == ' ' || c == ',' || c == '\t'; }
+constexpr bool is_quote(char c) { return c == '"' || c == '\''; }
+
+}  // namespace
+
+void getfile(int& ifail, std::string_view text, std::string& name, int ibeg, int& iend) {
+    ifail = 0;
+    // Columns outside the text hold nothing to search.
+    const int first = std::max(ibeg, 1);
+    const int last = std::min(iend, static_cast<int>(text.size()));
+    auto at = [&](int column) { return text[static_cast<std::size_t>(column - 1)]; };
+
+    int start = first;
+    while (start <= last && is_separator(at(start))) ++start;
+    if (start > last) {
+        ifail = 1;
+        return;
+    }
+    const auto span = [&](int from, int to) {
+        return columns(text, static_cast<std::size_t>(from), static_cast<std::size_t>(to));
+    };
+
+    if (!is_quote(at(start))) {
+        int stop = start;
+        while (stop < last && !is_separator(at(stop + 1))) ++stop;
+        name = field(span(start, stop), name.size());
+        if (is_quote(at(stop))) {
+            ifail = 1;
+            return;
+        }
+        iend = stop;
+        return;
+    }
+
+    const char quote = at(start);
+    int closing = start + 1;
+    while (closing <= last && at(closing) != quote) ++closing;
+    if (closing > last) {
+        ifail = 1;
+        return;
+    }
+    iend = closing;
+    if (closing == start + 1) {
+        ifail = 1;
+        return;
+    }
+    name = left_adjusted(field(span(start + 1, closing - 1), name.size()));
+}
+
+}  // namespace util
+
+namespace util::detail {
+
+bool ask_file_name(std::string_view prompt, std::string& file_name, std::size_t name_length) {
+    const std::string question = std::string(trim_right(prompt)) + " ";
+    std::string name(name_length, ' ');
+    for (;;) {
+        console_write(question);
+        file_name = read_answer(file_name.size());
+        if (is_blank(file_name)) continue;
+        left_adjust(file_name);
+        if (is_escape_answer(file_name)) {
+            escape_flag = 1;
+            return false;
+        }
+        int ifail = 0;
+        int iend = static_cast<int>(last_nonblank(file_name));
+        getfile(ifail, file_name, name, 1, iend);
+        if (ifail != 0) continue;
+        file_name = field(name, file_name.size());
+        if (file_is_open(file_name)) {
+            set_amessage(" File " + std::string(trim_right(file_name)) + " is already open  - try again.");
+            write_message({.increment = 1});
+            continue;
+        }
+        return true;
+    }
+}
+
+}  // namespace util::detail

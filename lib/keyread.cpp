@@ -1,0 +1,47 @@
+#include "keyread.h"
+
+#include <string>
+
+#include "console.h"
+#include "defn.h"
+#include "textfield.h"
+#include "words.h"
+
+namespace util {
+
+namespace {
+
+constexpr std::size_t answer_length = 50;
+
+// One keyboard read: the answer line, its blank and escape tests, then the
+// conversion of the whole left-adjusted field.
+template <typename T>
+int key_read(T& value, void (*convert)(int&, std::string_view, T&)) {
+    std::string answer = read_answer(answer_length);
+    if (is_blank(answer)) return -1;
+    left_adjust(answer);
+    if (is_escape_answer(answer)) {
+        escape_flag = 1;
+        return 0;
+    }
+    int status = 0;
+    convert(status, answer, value);
+    return status == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+bool is_escape_answer(std::string_view answer) {
+    const std::string_view adjusted = trim_left(answer);
+    if (adjusted.empty()) return false;
+    const char pair[2] = {adjusted[0], adjusted.size() > 1 ? adjusted[1] : ' '};
+    return std::string_view(escape_chars).find(std::string_view(pair, 2)) != std::string_view::npos;
+}
+
+int int_key_read(std::int32_t& value) { return key_read<std::int32_t>(value, a2i); }
+
+int real_key_read(float& value) { return key_read<float>(value, a2r); }
+
+int double_key_read(double& value) { return key_read<double>(value, a2d); }
+
+}  // namespace util

@@ -1,0 +1,195 @@
+// trackscribe: line segments from a line data file to a legacy ASCII VTK file.
+#include <array>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "linedata.h"
+#include "utility.h"
+#include "vtkfile.h"
+
+namespace {
+
+using namespace trackscribe;
+
+constexpr std::size_t file_name_length = 256;
+constexpr int coordinate_columns = 6;
+
+std::string trimmed(std::string_view text) { return std::string(util::trim_right(text)); }
+
+std::string number_text(int value) { return trimmed(util::i2a(value, 10)); }
+
+// A fatal data message: an empty line before it, none after; the run ends.
+[[noreturn]] void fatal(std::string_view text) {
+    util::set_amessage(text);
+    util::write_message({.leadspace = "yes"});
+    util::end_run(util::status_reported);
+}
+
+// The number of data columns after the coordinates. False after the escape
+// answer, once the line data file is closed.
+bool ask_column_count(int unit, int& ndata) {
+    for (;;) {
+        util::console_write(" How many data columns does this file contain (after coord cols)? ");
+        std::int32_t answer = 0;
+        const int result = util::int_key_read(answer);
+        if (result != 0) continue;
+        if (util::escape_flag != 0) {
+            util::escape_flag = 0;
+            util::close_unit(unit);
+            util::console_line();
+            return false;
+        }
+        if (answer > MAXDAT) fatal(" Increase MAXDAT and re-compile program.");
+        if (answer < 0) continue;
+        ndata = answer;
+        return true;
+    }
+}
+
+// Reads the header line into line_buffer and, when there are data columns,
+// finds the words that name them.
+void read_header(int unit, const std::string& name, int ndata) {
+    switch (util::read_field(unit, util::line_buffer)) {
+        case util::ReadOutcome::done:
+            break;
+        case util::ReadOutcome::end:
+            util::end_run_condition("File " + name + " holds no line: its header line cannot be read.");
+        case util::ReadOutcome::error:
+            util::end_run_condition("The header line of file " + name + " cannot be read.");
+    }
+    if (ndata == 0) return;
+    int ifail = 0;
+    util::linesplit(ifail, coordinate_columns + ndata);
+    if (ifail != 0) fatal(" Insufficient column headers in file " + name + ".");
+}
+
+// The kind of each data column. False after the escape answer at the first
+// column, once the line data file is rewound.
+bool ask_column_kinds(int unit, const std::string& name, int ndata, std::vector<DataColumn>& columns) {
+    columns.resize(static_cast<std::size_t>(ndata));
+    int i = 0;
+    while (i < ndata) {
+        const std::size_t word = static_cast<std::size_t>(coordinate_columns + i);
+        const std::string_view header_word =
+            util::columns(util::line_buffer, static_cast<std::size_t>(util::word_begin[word]),
+                          static_cast<std::size_t>(util::word_end[word]));
+        DataColumn& column = columns[static_cast<std::size_t>(i)];
+        column.name = util::field(header_word, column_name_length);
+        util::console_write("   Is data in column \"" + std::string(header_word) +
+                            "\" integer or real? [i/r]: ");
+        // Only the first character of the answer counts; any answer that
+        // begins with e or E steps back.
+        const char answer = util::read_answer(1)[0];
+        switch (answer) {
+            case 'e':
+            case 'E':
+                if (i == 0) {
+                    util::console_line();
+                    if (!util::rewind_unit(unit)) util::end_run_condition("File " + name + " cannot be rewound.");
+                    return false;
+                }
+                --i;
+                break;
+            case 'i':
+            case 'I':
+                column.kind = ColumnKind::integer;
+                ++i;
+                break;
+            case 'r':
+            case 'R':
+                column.kind = ColumnKind::real;
+                ++i;
+                break;
+            default:
+                break;
+        }
+    }
+    return true;
+}
+
+// The segment records, read in free format up to the end of the file.
+std::vector<Segment> read_segments(int unit, const std::string& name, int ndata) {
+    std::vector<Segment> segments;
+    for (int k = 1;; ++k) {
+        if (k > MAXLINE) {
+            fatal(" Too many lines featured in file " + name + ". Increase MAXLINE " +
+                  "and re-compile program.");
+        }
+        Segment segment;
+        const std::array<util::FreeItem, 7> items = {
+            segment.start[0], segment.start[1], segment.start[2],
+            segment.end[0],   segment.end[1],   segment.end[2],
+            std::span<float>(segment.data.data(), static_cast<std::size_t>(ndata))};
+        const std::size_t item_count = ndata > 0 ? items.size() : items.size() - 1;
+        switch (util::free_read(unit, std::span<const util::FreeItem>(items.data(), item_count))) {
+            case util::ReadOutcome::done:
+                segments.push_back(segment);
+                break;
+            case util::ReadOutcome::end:
+                // A last record cut short by the end of the file is not counted.
+                return segments;
+            case util::ReadOutcome::error:
+                fatal(" Error reading data on or about line " + number_text(k + 1) + " of file " + name + ".");
+        }
+    }
+}
+
+void program_body() {
+    util::set_amessage(" Program TRACKSCRIBE writes a VTK file containing line data.");
+    util::write_message({.leadspace = "yes", .endspace = "yes"});
+
+    std::string input_file(file_name_length, ' ');
+    int input_unit = 0;
+    int ndata = 0;
+    std::vector<DataColumn> columns;
+    for (bool dialogue_done = false; !dialogue_done;) {
+        int ifail = 0;
+        util::open_input_file(ifail, " Enter name of line data file: ", input_file, input_unit);
+        if (ifail != 0) util::end_run(util::status_reported);
+        if (util::escape_flag != 0) {
+            util::escape_flag = 0;
+            return;
+        }
+        const std::string name = trimmed(input_file);
+        while (ask_column_count(input_unit, ndata)) {
+            read_header(input_unit, name, ndata);
+            if (ask_column_kinds(input_unit, name, ndata, columns)) {
+                dialogue_done = true;
+                break;
+            }
+        }
+    }
+
+    const std::string input_name = trimmed(input_file);
+    const std::vector<Segment> segments = read_segments(input_unit, input_name, ndata);
+    util::close_unit(input_unit);
+    if (segments.empty()) fatal(" No data found in file " + input_name + ".");
+    util::console_line(" - data for " + number_text(static_cast<int>(segments.size())) +
+                       " lines read from file " + input_name + ".");
+    util::console_line();
+
+    std::string vtk_file(file_name_length, ' ');
+    int vtk_unit = 0;
+    for (;;) {
+        int ifail = 0;
+        util::open_output_file(ifail, " Enter name for VTK output file: ", vtk_file, vtk_unit);
+        if (ifail != 0) util::end_run(util::status_reported);
+        if (util::escape_flag == 0) break;
+        util::escape_flag = 0;
+        util::console_line(" Sorry: no backtracking from this point.");
+    }
+
+    const std::string vtk_name = trimmed(vtk_file);
+    const bool written = write_vtk_file(vtk_unit, segments, columns);
+    // The close flushes the last lines: a full disk shows only there.
+    const bool closed = util::close_unit(vtk_unit);
+    if (!written || !closed) {
+        util::end_run_condition("File " + vtk_name + " cannot be written completely: a write or its close failed.");
+    }
+    util::console_line(" - file " + vtk_name + " written ok.");
+}
+
+}  // namespace
+
+int main() { return util::run_program(program_body); }
