@@ -361,12 +361,16 @@ private:
     }
 
     // Places the number in a field of width w (right-justified) or, when it
-    // does not fit, asterisks or the narrowest wider field.
+    // does not fit, asterisks or the narrowest wider field. In a data file a
+    // number that would fill its field right behind a digit or a point would
+    // run into that number: it takes one column more, a blank.
     void place(const Number& n, std::int32_t width) {
         const std::size_t w = static_cast<std::size_t>(width);
         const std::size_t len = n.length();
         if (n.fits && len <= w) {
             const bool zero = n.optional_zero && len + 1 <= w;
+            const bool fills = len + (zero ? 1 : 0) == w;
+            if (fills && f_.overflow == Overflow::widen && record_ends_in_digit_or_point()) out_ += ' ';
             out_.append(w - len - (zero ? 1 : 0), ' ');
             if (n.minus) out_ += '-';
             if (zero) out_ += '0';

@@ -330,13 +330,18 @@ TEST(NumberForms, WidenWritesANumberThatDoesNotFitInTheNarrowestWiderField) {
     EXPECT_EQ(out("(G6.2)", {12.0}, w), "12.    ");
     EXPECT_EQ(out("(I2,G6.2)", {1, 12.0}, w), " 1 12.    ");
     EXPECT_EQ(out("(I3,1PE8.2)", {1, -1.5e100}, w), "  1 -1.50+100");
+    // A number that fills its field right behind another one is moved apart from it.
+    EXPECT_EQ(out("(I4,1000I6)", {4, 99999, 100000, 100002, 12}, w), "   4 99999 100000 100002    12");
+    EXPECT_EQ(out("(I2,I6)", {7, -99999}, w), " 7 -99999");
+    EXPECT_EQ(out("(F5.3,F5.3)", {0.5, 0.25}, w), "0.500 0.250");
+    EXPECT_EQ(out("(A,I3)", {"x", 123}, w), "x123");
 }
 
 TEST(NumberForms, WidenLeavesEveryRecordWhoseNumbersFitAsItIs) {
     const char* formats[] = {"(I8,2X,F12.3,2X,F12.3,I4,1000I6)", "(F13.4,3X,F13.4,3X,F13.4)",
-                             "(I3,20000(',',1P,G14.7))", "(1PE13.7,1PE22.15E3)"};
+                             "(I3,20000(',',1P,G14.7))", "(1PE14.7,1PE23.15E3)"};
     const std::vector<FormatArg> args[] = {
-        {12345678, -999999.999, 99999999.9994, 12, 123456, 0, -99999},
+        {12345678, -999999.999, 99999999.9994, 12, 12345, 0, 99999},
         {-0.00004, 99999999.9999, -9999999.9999},
         {999, 1.0, -1.0e-300, 9999999.5},
         {9.99999999e99, 1.0e-300}};
