@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <random>
 #include <numbers>
 #include <vector>
 
@@ -70,5 +72,30 @@ INSTANTIATE_TEST_SUITE_P(
                   {{0, 10}, {10, 10}, {10, 0}, {0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}, 1, -2},
         LocptCase{"centre of a pentagram", {50, 50}, star(), 1, 2},
         LocptCase{"inside one point of a pentagram", {50, 85}, star(), 1, 1}));
+
+// The winding test reads the sign of atan2 (cross, dot) without always
+// calling it; it must agree with atan2 everywhere, the corners of IEEE
+// arithmetic included.
+TEST(EdgeWinding, AgreesWithTheSignOfAtan2) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const double values[] = {0.0, -0.0, 1.0, -1.0, 1e-300, -1e-300, tiny, -tiny, 1e300, -1e300,
+                             1e-20, 3.5, -2.25, inf, -inf, nan, std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::min()};
+    for (double cross : values)
+        for (double dot : values)
+            EXPECT_EQ(cellweave::edge_is_anticlockwise(cross, dot), std::atan2(cross, dot) > 0.0)
+                << "atan2(" << cross << ", " << dot << ")";
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-1074, 1023);
+    for (int n = 0; n < 200000; ++n) {
+        const double cross = std::ldexp(mantissa(random), exponent(random));
+        const double dot = std::ldexp(mantissa(random), exponent(random));
+        ASSERT_EQ(cellweave::edge_is_anticlockwise(cross, dot), std::atan2(cross, dot) > 0.0)
+            << "atan2(" << cross << ", " << dot << ")";
+    }
+}
 
 }  // namespace
