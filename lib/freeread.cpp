@@ -67,13 +67,13 @@ public:
     // asterisk): r, with the position moved past the asterisk; 0 when there is none.
     // A count of zero is reported as -1. Counts beyond any list are capped.
     long long take_repeat_count() {
+        // Most values have no asterisk: the count is worked out only when one follows.
         std::size_t p = pos_;
-        long long count = 0;
-        while (p < record_.size() && is_digit(record_[p])) {
-            count = std::min<long long>(count * 10 + (record_[p] - '0'), 1'000'000'000'000LL);
-            ++p;
-        }
+        while (p < record_.size() && is_digit(record_[p])) ++p;
         if (p == pos_ || p >= record_.size() || record_[p] != '*') return 0;
+        long long count = 0;
+        for (std::size_t q = pos_; q < p; ++q)
+            count = std::min<long long>(count * 10 + (record_[q] - '0'), 1'000'000'000'000LL);
         pos_ = p + 1;
         return count == 0 ? -1 : count;
     }
