@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
 
 #include "numform.h"
 
@@ -83,6 +84,7 @@ bool read_real(std::string_view field, int decimals, T& value) {
     DigitBuffer buffer(n + 24);
     char* const digits = buffer.data();
     std::size_t count = 0;
+    std::uint64_t mantissa = 0;  // the digits kept, while they are few
     bool any_digit = false;
     bool point = false;
     std::int64_t shift = 0;  // decimal places of the digits kept
@@ -93,6 +95,7 @@ bool read_real(std::string_view field, int decimals, T& value) {
             any_digit = true;
             if (point) ++shift;
             if (count == 0 && c == '0') continue;
+            if (count < 19) mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
             digits[count++] = c;
         } else if (c == '.' && !point) {
             point = true;
@@ -135,6 +138,20 @@ bool read_real(std::string_view field, int decimals, T& value) {
     }
     if (!point) shift = decimals;
     std::int64_t scale = exponent - shift;
+    if constexpr (std::is_same_v<T, double>) {
+        // Up to 15 digits are an exact double, and so are the powers of ten
+        // up to 10^22: one multiplication or division, rounded to nearest,
+        // gives the nearest value of the decimal number.
+        static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        if (count <= 15 && scale >= -22 && scale <= 22) {
+            const double m = static_cast<double>(mantissa);
+            const double result = scale < 0 ? m / powers[-scale] : m * powers[scale];
+            value = negative ? -result : result;
+            return true;
+        }
+    }
     // Far beyond the range of any value: keep the text short.
     if (scale > 100'000) scale = 100'000;
     if (scale < -100'000) scale = -100'000;
