@@ -361,12 +361,16 @@ private:
     }
 
     // Places the number in a field of width w (right-justified) or, when it
-    // does not fit, asterisks or the narrowest wider field.
+    // does not fit, asterisks or the narrowest wider field. In a data file a
+    // number that would fill its field right behind a digit or a point would
+    // run into that number: it takes one column more, a blank.
     void place(const Number& n, std::int32_t width) {
         const std::size_t w = static_cast<std::size_t>(width);
         const std::size_t len = n.length();
         if (n.fits && len <= w) {
             const bool zero = n.optional_zero && len + 1 <= w;
+            const bool fills = len + (zero ? 1 : 0) == w;
+            if (fills && f_.overflow == Overflow::widen && record_ends_in_digit_or_point()) out_ += ' ';
             out_.append(w - len - (zero ? 1 : 0), ' ');
             if (n.minus) out_ += '-';
             if (zero) out_ += '0';
@@ -466,8 +470,9 @@ private:
         const Digits dig = significant_digits(v, precision, digits_);
         const bool zero = v == 0;
         const int x = zero ? 0 : dig.x + 1 - k;
-        // Mantissa (at most d + 2 characters) and exponent part (at most 12).
-        char* buf = body_.get(static_cast<std::size_t>(d) + 16);
+        // Mantissa (at most d + 2 characters) and exponent part (E, sign and
+        // e digits, or up to 10 digits where they are widened).
+        char* buf = body_.get(static_cast<std::size_t>(d) + static_cast<std::size_t>(e) + 16);
         char* p = buf;
         if (k > 0) {
             std::memcpy(p, dig.digits, static_cast<std::size_t>(k));

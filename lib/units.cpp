@@ -72,7 +72,9 @@ ReadOutcome read_console_record(UnitEntry& entry, std::string_view& record) {
         if (c == '\n') break;
         entry.console_line.push_back(static_cast<char>(c));
     }
-    if (c == EOF && std::ferror(entry.file)) return ReadOutcome::error;
+    // A console that cannot be read stays so: a caller that asks again on an
+    // error (a bad answer) would ask for ever.
+    if (c == EOF && std::ferror(entry.file)) end_run_condition("The console input cannot be read.");
     if (!any) return ReadOutcome::end;
     if (!entry.console_line.empty() && entry.console_line.back() == '\r' && c == '\n')
         entry.console_line.pop_back();

@@ -98,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
         RealCase{"(2PE12.5)", 0.0, " 00.0000E+00"},
         // The exponent needs more digits than the form has.
         RealCase{"(1PE12.4E1)", 1.0e10, stars(12)},
-        RealCase{"(1PE12.4E2)", 1.0e100, stars(12)}));
+        RealCase{"(1PE12.4E2)", 1.0e100, stars(12)},
+        RealCase{"(1PE40.3E30)", -1.0e-5, "  -1.000E-" + std::string(29, '0') + "5"}));
 
 INSTANTIATE_TEST_SUITE_P(
     General, RealOutput,
@@ -142,6 +143,9 @@ TEST(NumberForms, SinglePrecisionValuesAreEditedFromTheirExactValue) {
     EXPECT_EQ(out("(1PG14.7)", {0.1f}), " 0.1000000    ");
     EXPECT_EQ(out("(1PE23.15E3)", {0.1f}), " 1.000000014901161E-001");
     EXPECT_EQ(out("(G0.11)", {0.1f}), "0.10000000149");
+    const std::vector<float> maxima{1.5f, 0.1f, -2.5e-5f};
+    EXPECT_EQ(util::format_text(Format("(I3,20000(',',1P,G14.7))"), {7, std::span<const float>(maxima)}),
+              "  7,  1.500000    , 0.1000000    ,-2.4999999E-05,");
 }
 
 struct IntCase {
@@ -330,13 +334,18 @@ TEST(NumberForms, WidenWritesANumberThatDoesNotFitInTheNarrowestWiderField) {
     EXPECT_EQ(out("(G6.2)", {12.0}, w), "12.    ");
     EXPECT_EQ(out("(I2,G6.2)", {1, 12.0}, w), " 1 12.    ");
     EXPECT_EQ(out("(I3,1PE8.2)", {1, -1.5e100}, w), "  1 -1.50+100");
+    // A number that fills its field right behind another one is moved apart from it.
+    EXPECT_EQ(out("(I4,1000I6)", {4, 99999, 100000, 100002, 12}, w), "   4 99999 100000 100002    12");
+    EXPECT_EQ(out("(I2,I6)", {7, -99999}, w), " 7 -99999");
+    EXPECT_EQ(out("(F5.3,F5.3)", {0.5, 0.25}, w), "0.500 0.250");
+    EXPECT_EQ(out("(A,I3)", {"x", 123}, w), "x123");
 }
 
 TEST(NumberForms, WidenLeavesEveryRecordWhoseNumbersFitAsItIs) {
     const char* formats[] = {"(I8,2X,F12.3,2X,F12.3,I4,1000I6)", "(F13.4,3X,F13.4,3X,F13.4)",
-                             "(I3,20000(',',1P,G14.7))", "(1PE13.7,1PE22.15E3)"};
+                             "(I3,20000(',',1P,G14.7))", "(1PE14.7,1PE23.15E3)"};
     const std::vector<FormatArg> args[] = {
-        {12345678, -999999.999, 99999999.9994, 12, 123456, 0, -99999},
+        {12345678, -999999.999, 99999999.9994, 12, 12345, 0, 99999},
         {-0.00004, 99999999.9999, -9999999.9999},
         {999, 1.0, -1.0e-300, 9999999.5},
         {9.99999999e99, 1.0e-300}};

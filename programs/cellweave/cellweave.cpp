@@ -1,0 +1,151 @@
+// The main program of cellweave: banner, the three questions, and the run
+// order from reading the GSF file to writing the DISV file.
+#include "cellweave.h"
+
+#include <cstdint>
+#include <string>
+
+#include "utility.h"
+
+namespace cellweave {
+
+namespace {
+
+constexpr std::size_t answer_length = 256;
+
+const char* const banner_start =
+    " Program CELLWEAVE reads a grid specification file (GSF file) for a one-layer model ";
+const char* const banner_end =
+    "with uniform top and bottom elevations. It writes a simple MODFLOW 6 DISV file.";
+
+void show_message(std::string_view text) {
+    util::set_amessage(text);
+    util::write_message({.leadspace = "yes", .endspace = "yes"});
+}
+
+// The file name that getfile takes from the whole answer; false when it finds none.
+bool file_name_from(const std::string& answer, std::string& name) {
+    int ifail = 0;
+    int iend = static_cast<int>(util::last_nonblank(answer));
+    name = std::string(answer_length, ' ');
+    util::getfile(ifail, answer, name, 1, iend);
+    return ifail == 0;
+}
+
+// The end of every run, whatever its status: every file on units 10 to 100 closed.
+[[noreturn]] void end_program(int status) {
+    util::close_files();
+    util::end_run(status);
+}
+
+void close_input(int unit, std::string_view name) {
+    if (!util::close_unit(unit))
+        util::end_run_condition("The GSF file " + std::string(name) + " could not be closed.");
+}
+
+}  // namespace
+
+std::string number_text(std::int32_t value) {
+    return std::string(util::trim_right(util::i2a(value, 20)));
+}
+
+void data_error(std::string_view text) {
+    std::string message = " ";
+    message += util::trim_right(text);
+    show_message(message);
+    end_program(util::status_reported);
+}
+
+void run_cellweave(MergeMethod method) {
+    show_message(std::string(banner_start) + banner_end);
+
+    std::string gsf_file, disv_file;
+    int gsf_unit = 0, disv_unit = 0;
+    double mid_elevation = 0.0;
+
+    enum class Question { gsf, elevation, disv, done };
+    Question question = Question::gsf;
+    while (question != Question::done) {
+        switch (question) {
+            case Question::gsf: {
+                util::console_write(" Enter name of GSF file: ");
+                const std::string answer = util::read_answer(answer_length);
+                if (util::is_blank(answer)) break;
+                if (util::is_escape_answer(answer)) end_program(util::status_ok);
+                if (!file_name_from(util::left_adjusted(answer), gsf_file)) break;
+                const std::string_view name = util::trim_right(gsf_file);
+                gsf_unit = util::nextunit();
+                if (!util::open_unit(gsf_unit, name, util::Access::read, util::Form::formatted)) {
+                    util::console_line(" Cannot open file " + std::string(name) + ". Try again.");
+                    break;
+                }
+                question = Question::elevation;
+                break;
+            }
+            case Question::elevation: {
+                util::console_write(" Enter number between uniform cell top and bottom elevations: ");
+                const int result = util::double_key_read(mid_elevation);
+                if (util::escape_flag != 0) {
+                    util::escape_flag = 0;
+                    util::console_line();
+                    close_input(gsf_unit, util::trim_right(gsf_file));
+                    question = Question::gsf;
+                    break;
+                }
+                if (result == -1) break;
+                if (result == 1) {
+                    util::console_line(" Illegal input  - try again.");
+                    break;
+                }
+                util::console_line();
+                question = Question::disv;
+                break;
+            }
+            case Question::disv: {
+                util::console_write(" Enter name for MF6 DISV file: ");
+                const std::string answer = util::read_answer(answer_length);
+                if (util::is_blank(answer)) break;
+                if (util::is_escape_answer(answer)) {
+                    util::console_line();
+                    question = Question::elevation;
+                    break;
+                }
+                if (!file_name_from(util::left_adjusted(answer), disv_file)) break;
+                const std::string_view name = util::trim_right(disv_file);
+                // Opening the GSF file itself for writing would destroy the
+                // input before it is read: refused like any file that cannot
+                // be written.
+                const bool is_input = util::file_is_open(name);
+                disv_unit = util::nextunit();
+                if (is_input || !util::open_unit(disv_unit, name, util::Access::write, util::Form::formatted)) {
+                    util::console_line(" Cannot write to file " + std::string(name) + ". Try again.");
+                    break;
+                }
+                question = Question::done;
+                break;
+            }
+            case Question::done:
+                break;
+        }
+    }
+
+    const std::string gsf_name(util::trim_right(gsf_file));
+    const std::string disv_name(util::trim_right(disv_file));
+    util::console_line();
+    util::console_line(" - reading file " + gsf_name + "...");
+
+    Grid grid;
+    read_gsf(gsf_unit, gsf_name, mid_elevation, grid);
+    check_cells(grid);
+    eliminate_excess_vertices(grid, method);
+
+    close_input(gsf_unit, gsf_name);
+    util::console_line();
+    util::console_line(" - processing of data in file " + gsf_name + " complete.");
+    util::console_line();
+
+    write_disv(disv_unit, disv_name, grid);
+    end_program(util::status_ok);
+}
+
+}  // namespace cellweave

@@ -1,0 +1,159 @@
+// The GSF reader: comment lines, the header line, the two counts, the vertex
+// records and the cell records, each record checked as it is read.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <new>
+#include <span>
+#include <string>
+
+#include "cellweave.h"
+#include "utility.h"
+
+namespace cellweave {
+
+namespace {
+
+constexpr std::size_t header_length = 1000;
+
+// The arrays grow as records arrive, so a count that the file does not back
+// with records never takes memory for itself; this much is set aside at once.
+constexpr std::int32_t first_reservation = 1 << 20;
+
+struct Reader {
+    int unit;
+    std::string gsf_file;
+    std::int32_t line_count = 0;
+
+    // Where a record is: " at line <n> of file <name>".
+    std::string at_line() const {
+        return " at line " + number_text(line_count) + " of file " + gsf_file;
+    }
+
+    void check(util::ReadOutcome outcome) const {
+        if (outcome == util::ReadOutcome::end)
+            data_error("Premature end encountered to file " + gsf_file + ".");
+        if (outcome == util::ReadOutcome::error)
+            data_error("Error reading data at or about line " + number_text(line_count) + " of file " +
+                       gsf_file + ".");
+    }
+
+    void read_header() {
+        std::string header(header_length, ' ');
+        do {
+            ++line_count;
+            check(util::read_field(unit, header));
+            util::left_adjust(header);
+        } while (header[0] == '#');
+        lowcase(header);
+        if (header.compare(0, 12, "unstructured") != 0)
+            data_error("File " + gsf_file + " is not an unstructured GSF file.");
+    }
+
+    std::int32_t read_count() {
+        std::int32_t count = 0;
+        ++line_count;
+        check(util::free_read(unit, {count}));
+        return count;
+    }
+
+    void read_vertices(double top_limit, Grid& grid) {
+        const std::size_t reserve = static_cast<std::size_t>(std::min(grid.vertex_count, first_reservation));
+        grid.vert_x.reserve(reserve);
+        grid.vert_y.reserve(reserve);
+        grid.vert_top.reserve(reserve);
+        std::int32_t top_count = 0, bottom_count = 0;
+        double top = 0.0;
+        for (std::int32_t i = 1; i <= grid.vertex_count; ++i) {
+            double x = 0.0, y = 0.0;
+            ++line_count;
+            check(util::free_read(unit, {x, y, top}));
+            grid.vert_x.push_back(x);
+            grid.vert_y.push_back(y);
+            // An elevation that cannot be compared (NaN) makes a bottom vertex.
+            const bool is_top = top > top_limit;
+            grid.vert_top.push_back(is_top ? 1 : 0);
+            if (is_top) ++top_count; else ++bottom_count;
+        }
+        if (top_count != bottom_count)
+            data_error("Overall number of top vertices does not equal overall number of bottom vertices in file " +
+                       gsf_file + ".");
+    }
+
+    void read_cells(Grid& grid) {
+        const std::size_t reserve = static_cast<std::size_t>(std::min(grid.node_count, first_reservation));
+        grid.cell_x.reserve(reserve);
+        grid.cell_y.reserve(reserve);
+        grid.cell_nvert.reserve(reserve);
+        grid.cell_vertex.reserve(reserve);
+        std::int32_t node = 0, layer = 0;
+        double centre_z = 0.0;
+        std::array<std::int32_t, max_listed_vertices> vertex_list{};
+        for (std::int32_t k = 1; k <= grid.node_count; ++k) {
+            double x = 0.0, y = 0.0;
+            std::int32_t listed = 0;
+            ++line_count;
+            // The vertex numbers run as far as the listed count of the same
+            // record says, at most 20 of them.
+            check(util::free_read(unit, {node, x, y, centre_z, layer, listed,
+                                         util::FreeItem(std::span<std::int32_t>(vertex_list), listed)}));
+            if (node != k)
+                data_error("Data supplied for node " + number_text(k) + at_line() + " is out of order.");
+            if (layer != 1)
+                data_error("The GSF file is assumed to pertain to a model with one layer. This is violated for node " +
+                           number_text(k) + at_line() + ".");
+            if (listed > max_listed_vertices)
+                data_error("Too many vertices for node " + number_text(k) + at_line() +
+                           ". Increase MAXCON and re-compile this program.");
+            const std::int32_t half = listed / 2;
+            if (2 * half != listed)
+                data_error("Uneven number of vertices for node " + number_text(k) + at_line() + ".");
+            const std::int32_t read = std::max(listed, 0);
+            for (std::int32_t j = 0; j < read; ++j)
+                if (vertex_list[j] < 1 || vertex_list[j] > grid.vertex_count)
+                    data_error("Vertex number out of range for node " + number_text(k) + at_line() + ".");
+
+            std::array<std::int32_t, max_cell_vertices> tops{};
+            std::int32_t top_count = 0;
+            for (std::int32_t j = 0; j < read; ++j) {
+                const std::int32_t v = vertex_list[j];
+                if (grid.vert_top[v - 1] == 0) continue;
+                if (top_count < max_cell_vertices) tops[top_count] = v;
+                ++top_count;
+            }
+            if (top_count != half)
+                data_error("Top vertices are not half of bottom vertices for node " + number_text(k) + at_line() +
+                           ".");
+            grid.cell_x.push_back(x);
+            grid.cell_y.push_back(y);
+            grid.cell_nvert.push_back(top_count);
+            grid.cell_vertex.push_back(tops);
+        }
+    }
+};
+
+}  // namespace
+
+void lowcase(std::string& text) {
+    const std::size_t last = util::last_nonblank(text);
+    for (std::size_t i = 0; i < last; ++i)
+        if (text[i] >= 'A' && text[i] <= 'Z') text[i] = static_cast<char>(text[i] - 'A' + 'a');
+}
+
+void read_gsf(int unit, std::string_view gsf_file, double top_limit, Grid& grid) {
+    Reader reader{unit, std::string(gsf_file)};
+    reader.read_header();
+    grid.node_count = reader.read_count();
+    grid.vertex_count = reader.read_count();
+    if (grid.node_count <= 0 || grid.vertex_count <= 0)
+        data_error("Number of nodes and vertices must be positive.");
+    try {
+        reader.read_vertices(top_limit, grid);
+        reader.read_cells(grid);
+    } catch (const std::bad_alloc&) {
+        grid = Grid{};
+        data_error("Cannot allocate sufficient memory to continue execution.");
+    }
+}
+
+}  // namespace cellweave

@@ -1,0 +1,282 @@
+#include "regroup.h"
+
+#include <algorithm>
+#include <limits>
+#include <new>
+#include <span>
+#include <unordered_map>
+
+#include "utility.h"
+
+namespace probesort {
+
+namespace {
+
+constexpr int input_unit = 10;
+constexpr int output_unit = 20;
+constexpr std::size_t index_text_length = 20;
+constexpr std::size_t time_text_length = 30;
+
+std::string index_text(std::int32_t index) {
+    return std::string(util::trim_right(util::i2a(index, index_text_length)));
+}
+
+std::string input_name(std::string_view file_base, std::int32_t index) {
+    return std::string(util::trim_right(file_base)) + "." + index_text(index);
+}
+
+// Everything after the dialogue is a file of the series, so a read that fails
+// for any reason other than the data is a condition without a message.
+[[noreturn]] void cannot_read(const std::string& name) {
+    util::end_run_condition("File " + name + " cannot be read.");
+}
+
+[[noreturn]] void no_data(const std::string& name) { fatal("There is no data in file " + name + "."); }
+
+// The first file found fixes NCOL (from the commas of its first line) and
+// NTIME (its non-blank lines after the first); the file is then rewound.
+void count_first_file(Observations& obs, const std::string& name) {
+    std::string_view record;
+    util::ReadOutcome outcome = util::read_record(input_unit, record);
+    if (outcome == util::ReadOutcome::end) no_data(name);
+    if (outcome == util::ReadOutcome::error) cannot_read(name);
+    const std::string csv_line = util::field(record, MAXLEN);
+    if (csv_line[MAXLEN - 1] != ' ')
+        fatal("File " + name + " is too wide. Increase MAXLEN and re-compile program.");
+    const std::string_view used = util::trim_right(csv_line);
+    std::size_t commas = static_cast<std::size_t>(std::count(used.begin(), used.end(), ','));
+    if (!used.empty() && used.back() == ',') --commas;
+    if (commas == 0) no_data(name);
+
+    std::size_t lines = 0;
+    while ((outcome = util::read_record(input_unit, record)) == util::ReadOutcome::done)
+        if (!util::is_blank(util::columns(record, 1, MAXLEN))) ++lines;
+    if (outcome == util::ReadOutcome::error) cannot_read(name);
+    if (lines == 0) no_data(name);
+    if (!util::rewind_unit(input_unit)) cannot_read(name);
+    obs.NCOL = commas;
+    obs.NTIME = lines;
+}
+
+// obs_value covers the whole index range. Its size is checked before the
+// product is formed, and a request the machine cannot meet ends the run with
+// a line that says how much was asked for.
+void create_arrays(Observations& obs, const std::string& name) {
+    constexpr std::size_t most_values = std::numeric_limits<std::size_t>::max() / sizeof(double);
+    const bool too_many = obs.NTIME > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()) ||
+                          obs.NTIME > most_values / obs.NCOL ||
+                          obs.index_count > most_values / (obs.NTIME * obs.NCOL);
+    if (!too_many) obs.obs_value.reset(new (std::nothrow) double[obs.NTIME * obs.NCOL * obs.index_count]);
+    if (!obs.obs_value)
+        util::end_run_condition("Cannot allocate memory for the observation values: " +
+                                std::to_string(obs.NTIME) + " times x " + std::to_string(obs.NCOL) +
+                                " observations x " + std::to_string(obs.index_count) +
+                                " indices (counted in file " + name + ").");
+    std::fill_n(obs.obs_value.get(), obs.NTIME * obs.NCOL * obs.index_count, fill_value);
+    obs.obs_name.assign(obs.NCOL, std::string(name_length, ' '));
+    obs.obs_time.assign(obs.NTIME, 0.0);
+}
+
+void read_file(Observations& obs, const std::string& name, std::size_t k, bool first_found) {
+    std::string heading(name_length, ' ');
+    if (util::free_read(input_unit, {heading, std::span<std::string>(obs.obs_name)}) != util::ReadOutcome::done)
+        fatal("Error reading first line of file " + name + ".");
+    double dropped_time = 0.0;
+    for (std::size_t t = 0; t < obs.NTIME; ++t) {
+        double& time = first_found ? obs.obs_time[t] : dropped_time;
+        if (util::free_read(input_unit, {time, std::span<double>(obs.record(t, k), obs.NCOL)}) !=
+            util::ReadOutcome::done) {
+            const std::string number(util::trim_right(
+                util::i2a(static_cast<std::int32_t>(t + 1), time_text_length)));
+            fatal("Error reading data for time number " + number + " from file " + name + ".");
+        }
+    }
+}
+
+// The values of one line: each formatted in its own record of (G0.11), the
+// records then joined by commas. The line keeps its line end.
+void append_values(std::string& line, const util::Format& g0, std::span<const double> values) {
+    const std::size_t start = line.size();
+    util::format_append(line, g0, {util::FormatArg(values)});
+    std::replace(line.begin() + static_cast<std::ptrdiff_t>(start), line.end() - 1, '\n', ',');
+}
+
+[[noreturn]] void cannot_complete(const std::string& name) {
+    util::end_run_condition("Output file " + name + " cannot be written completely: a write or close failed.");
+}
+
+}  // namespace
+
+void fatal(std::string_view text) {
+    util::set_amessage(" " + std::string(text));
+    util::write_message({.leadspace = "yes", .endspace = "yes"});
+    util::end_run(util::status_reported);
+}
+
+bool ask(Answers& answers) {
+    int question = 1;
+    while (question <= 5) {
+        switch (question) {
+            case 1:
+            case 4: {
+                util::console_write(question == 1 ? " Enter unindexed filename base of CSV files: "
+                                                  : " Enter prefix for output files (<Enter> if none): ");
+                std::string answer = util::read_answer(answer_length);
+                if (util::is_blank(answer)) {
+                    if (question == 1) continue;
+                    answers.file_prefix = std::string(prefix_length, ' ');
+                    question = 5;
+                    continue;
+                }
+                util::left_adjust(answer);
+                if (util::is_escape_answer(answer)) {
+                    if (question == 1) return false;
+                    question = 3;  // straight back, without an empty line
+                    continue;
+                }
+                std::string& target = question == 1 ? answers.file_base : answers.file_prefix;
+                std::string name(target.size(), ' ');
+                int ifail = 0;
+                int iend = static_cast<int>(util::last_nonblank(answer));
+                util::getfile(ifail, answer, name, 1, iend);
+                if (ifail != 0) continue;
+                target = name;
+                ++question;
+                continue;
+            }
+            case 2:
+            case 3: {
+                util::console_write(question == 2 ? " Enter first index: " : " Enter second index: ");
+                std::int32_t value = 0;
+                const int result = util::int_key_read(value);
+                if (util::escape_flag != 0) {
+                    util::escape_flag = 0;
+                    util::console_line();
+                    --question;
+                    continue;
+                }
+                if (result == -1) continue;
+                if (result == 1) {
+                    util::console_line(" Illegal input  - try again.");
+                    continue;
+                }
+                if (question == 2) {
+                    answers.first_index = value;
+                    question = 3;
+                } else if (value < answers.first_index) {
+                    util::console_line();
+                    util::console_line(" Second index must exceed first index. Try again.");
+                    util::console_line();
+                    question = 2;
+                } else {
+                    answers.second_index = value;
+                    util::console_line();
+                    question = 4;
+                }
+                continue;
+            }
+            default: {
+                util::console_write(" Enter factor to apply to times: ");
+                double value = 0.0;
+                const int result = util::double_key_read(value);
+                if (util::escape_flag != 0) {
+                    util::escape_flag = 0;
+                    util::console_line();
+                    question = 4;
+                    continue;
+                }
+                if (result == -1) continue;
+                if (result == 1) {
+                    util::console_line(" Illegal input  - try again.");
+                    continue;
+                }
+                answers.time_factor = value;
+                util::console_line();
+                question = 6;
+            }
+        }
+    }
+    return true;
+}
+
+Observations read_series(const Answers& answers) {
+    Observations obs;
+    obs.first_index = answers.first_index;
+    obs.index_count = static_cast<std::size_t>(static_cast<std::int64_t>(answers.second_index) -
+                                               answers.first_index + 1);
+    std::size_t files_found = 0;
+    for (std::size_t k = 0; k < obs.index_count; ++k) {
+        const auto index = static_cast<std::int32_t>(answers.first_index + static_cast<std::int64_t>(k));
+        const std::string name = input_name(answers.file_base, index);
+        if (!util::open_unit(input_unit, name, util::Access::read, util::Form::formatted)) {
+            util::console_line(" *** file " + name + " not found ***");
+            continue;
+        }
+        ++files_found;
+        const bool first_found = files_found == 1;
+        if (first_found) {
+            count_first_file(obs, name);
+            create_arrays(obs, name);
+        }
+        read_file(obs, name, k, first_found);
+        if (first_found)
+            for (double& time : obs.obs_time) time *= answers.time_factor;
+        util::close_unit(input_unit);
+        util::console_line(" - file " + name + " read ok.");
+    }
+    util::console_line();
+    if (files_found == 0) fatal("No files found. Execution ceases.");
+    return obs;
+}
+
+std::string output_name(std::string_view file_prefix, std::string_view obs_name) {
+    return std::string(util::trim_right(file_prefix)) + std::string(util::trim_right(obs_name)) + ".csv";
+}
+
+void check_output_names(const Observations& obs, std::string_view file_prefix) {
+    std::unordered_map<std::string, std::size_t> owner;
+    for (std::size_t j = 0; j < obs.NCOL; ++j) {
+        const std::string name = output_name(file_prefix, obs.obs_name[j]);
+        const auto [earlier, inserted] = owner.emplace(name, j);
+        if (inserted) continue;
+        // The names agree, since the file names do: the numbers tell the two apart.
+        fatal("Observations " + index_text(static_cast<std::int32_t>(earlier->second + 1)) + " and " +
+              index_text(static_cast<std::int32_t>(j + 1)) + " (named " +
+              std::string(util::trim_right(obs.obs_name[j])) + ") would both be written to file " + name + ".");
+    }
+}
+
+void write_series(const Observations& obs, std::string_view file_prefix) {
+    static const util::Format g0("(G0.11)", util::Overflow::widen);
+    std::vector<std::size_t> included;
+    std::vector<double> values;
+    std::string line;
+    for (std::size_t j = 0; j < obs.NCOL; ++j) {
+        const std::string name = output_name(file_prefix, obs.obs_name[j]);
+        if (!util::open_unit(output_unit, name, util::Access::write, util::Form::formatted))
+            fatal("Cannot write to file " + name + ".");
+
+        // Not-a-number fails the comparison too, and is left out.
+        included.clear();
+        for (std::size_t k = 0; k < obs.index_count; ++k)
+            if (obs.value(0, j, k) < threshold) included.push_back(k);
+
+        line = "time";
+        for (std::size_t k : included)
+            line += ",real" + index_text(static_cast<std::int32_t>(obs.first_index + static_cast<std::int64_t>(k)));
+        if (!util::write_record(output_unit, line)) cannot_complete(name);
+
+        values.resize(included.size() + 1);
+        for (std::size_t t = 0; t < obs.NTIME; ++t) {
+            values[0] = obs.obs_time[t];
+            for (std::size_t n = 0; n < included.size(); ++n) values[n + 1] = obs.value(t, j, included[n]);
+            line.clear();
+            append_values(line, g0, values);
+            if (!util::write_text(output_unit, line)) cannot_complete(name);
+        }
+        if (!util::close_unit(output_unit)) cannot_complete(name);
+        util::console_line(" - file " + name + " written ok.");
+    }
+}
+
+}  // namespace probesort

@@ -1,0 +1,46 @@
+"""The CSV lines of per-cell maxima that heatsheaf is expected to write,
+computed here independently of the program: the index in three columns (wider
+when it needs more), then for each value a comma and the value in the form
+1PG14.7, 20000 values to a line, and a closing comma on every line that holds
+fewer than 20000 values."""
+import math
+
+VALUES_PER_LINE = 20000
+
+
+def g14_7(value):
+    """1PG14.7 of a finite value."""
+    if value == 0:
+        return "  0.000000    "
+    exponent = int(f"{value:.6e}".split("e")[1]) + 1  # of the value rounded to 7 digits
+    if 0 <= exponent <= 7:
+        # F10.0 still writes the decimal point.
+        return f"{value:#10.{7 - exponent}f}    "
+    mantissa, power = f"{abs(value):.7e}".split("e")
+    power = int(power)
+    sign = "+" if power >= 0 else "-"
+    tail = f"E{sign}{abs(power):02d}" if abs(power) <= 99 else f"{sign}{abs(power):03d}"
+    text = ("-" if value < 0 else "") + mantissa + tail
+    assert len(text) <= 14 and math.isfinite(value)
+    return text.rjust(14)
+
+
+def csv_lines(index, maxima):
+    chunks = [maxima[k:k + VALUES_PER_LINE] for k in range(0, len(maxima), VALUES_PER_LINE)] or [[]]
+    text = ""
+    for number, chunk in enumerate(chunks):
+        line = (f"{index:3d}" if number == 0 else "") + "".join("," + g14_7(v) for v in chunk)
+        if len(chunk) < VALUES_PER_LINE:
+            line += ","
+        text += line + "\n"
+    return text
+
+
+def maxima(blocks, cells):
+    """Strict maxima over the blocks, starting from -2.0E300 (a NaN never wins)."""
+    result = [-2.0e300] * cells
+    for values in blocks:
+        for i, value in enumerate(values):
+            if value > result[i]:
+                result[i] = value
+    return result
