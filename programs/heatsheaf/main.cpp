@@ -78,7 +78,9 @@ public:
     void add_line(std::int64_t index, std::span<const double> maxima) {
         finish_line();
         line_values_.assign(maxima.begin(), maxima.end());
-        pending_ = std::async(std::launch::async, [this, index] {
+        // Either policy: where no thread can be had, the line is formatted
+        // when it is written.
+        pending_ = std::async(std::launch::async | std::launch::deferred, [this, index] {
             std::string text;
             util::format_append(text, line_form_,
                                 {static_cast<std::int32_t>(index), std::span<const double>(line_values_)});
