@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <future>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -66,38 +69,42 @@ void raise_maxima(const double* values, double* maxima, std::size_t cells) {
     for (; i < cells; ++i) maxima[i] = values[i] > maxima[i] ? values[i] : maxima[i];
 }
 
-// The CSV file. A file's line is formatted on a second thread while the next
-// file is read, which takes the formatting of a long series almost off the
-// clock; lines are still written in index order, and the line of the last
-// file read is written before anything ends the run.
+// The CSV file. Formatting a line of many cells takes longer than reading
+// its file from the page cache, so the lines of the last few files are
+// formatted on threads of their own while the next files are read. They are
+// written in index order, and every line of a file read is written before
+// anything ends the run.
 class CsvFile {
 public:
-    CsvFile(const util::Format& line_form, std::string name) : line_form_(line_form), name_(std::move(name)) {}
+    CsvFile(const util::Format& line_form, std::string name) : line_form_(line_form), name_(std::move(name)) {
+        const unsigned processors = std::thread::hardware_concurrency();
+        lines_in_flight_ = std::clamp<std::size_t>(processors > 1 ? processors - 1 : 1, 1, 3);
+    }
 
     const std::string& name() const { return name_; }
 
     void add_line(std::int64_t index, std::span<const double> maxima) {
-        finish_line();
-        line_values_.assign(maxima.begin(), maxima.end());
+        while (pending_.size() >= lines_in_flight_) write_oldest_line();
+        auto line = std::make_unique<Line>();
+        line->values.assign(maxima.begin(), maxima.end());
         // Either policy: where no thread can be had, the line is formatted
         // when it is written.
-        pending_ = std::async(std::launch::async | std::launch::deferred, [this, index] {
-            std::string text;
-            util::format_append(text, line_form_,
-                                {static_cast<std::int32_t>(index), std::span<const double>(line_values_)});
-            return text;
-        });
+        line->text = std::async(std::launch::async | std::launch::deferred,
+                                [&form = line_form_, values = std::span<const double>(line->values), index] {
+                                    std::string text;
+                                    util::format_append(text, form, {static_cast<std::int32_t>(index), values});
+                                    return text;
+                                });
+        pending_.push_back(std::move(line));
     }
 
-    // Writes the line that is being formatted, if any.
-    void finish_line() {
-        if (!pending_.valid()) return;
-        const std::string text = pending_.get();
-        if (!util::write_text(csv_unit, text)) fail();
+    // Writes every line handed over so far.
+    void write_lines() {
+        while (!pending_.empty()) write_oldest_line();
     }
 
     void close() {
-        finish_line();
+        write_lines();
         if (!util::close_unit(csv_unit)) fail();
     }
 
@@ -105,23 +112,34 @@ public:
 
     // Ends the run with a fatal message, after the lines of the files before.
     [[noreturn]] void fatal(std::string_view text) {
-        finish_line();
+        write_lines();
         util::wrap_text(util::console_output_unit, " " + std::string(text));
         util::end_run(util::status_reported);
     }
 
     // Ends the run for a condition without a message of its own, likewise.
     [[noreturn]] void condition(const std::string& text) {
-        finish_line();
+        write_lines();
         util::end_run_condition(text);
     }
 
 private:
+    struct Line {
+        std::vector<double> values;
+        // Destroyed first: it waits for its thread, which reads `values`.
+        std::future<std::string> text;
+    };
+
+    void write_oldest_line() {
+        const std::unique_ptr<Line> line = std::move(pending_.front());
+        pending_.pop_front();
+        if (!util::write_text(csv_unit, line->text.get())) fail();
+    }
+
     const util::Format& line_form_;
     std::string name_;
-    std::vector<double> line_values_;
-    // Last, so that it is destroyed (waiting for its thread) before what the thread uses.
-    std::future<std::string> pending_;
+    std::size_t lines_in_flight_ = 1;
+    std::deque<std::unique_ptr<Line>> pending_;
 };
 
 // What is left of the file after `offset` bytes; -1 when its size cannot be had.
