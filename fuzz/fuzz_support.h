@@ -7,37 +7,73 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "utility.h"
 
 namespace fuzz_support {
 
-// A file under /dev/shm (or /tmp) that holds the bytes of one run.
-inline const std::string& input_path() {
-    static const std::string path = [] {
-        const char* folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-        return std::string(folder) + "/suite-fuzz-" + std::to_string(getpid());
-    }();
-    return path;
+// Console output (messages, confirmations) goes to /dev/null: the writes
+// still happen and succeed, as they would on a terminal, but the fuzzer's own
+// report on standard error stays readable and the runs stay fast.
+inline const bool console_silenced = [] {
+    return std::freopen("/dev/null", "w", stdout) != nullptr;
+}();
+
+// A file under /dev/shm (or /tmp) that holds the bytes of one run; `tag`
+// tells apart several files of one run.
+inline std::string input_path(std::string_view tag = "in") {
+    static const std::string folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    return folder + "/suite-fuzz-" + std::to_string(getpid()) + "-" + std::string(tag);
 }
 
-inline const std::string& write_input(const std::uint8_t* data, std::size_t size) {
-    const std::string& path = input_path();
+inline std::string write_file(std::string_view tag, const std::uint8_t* data, std::size_t size) {
+    const std::string path = input_path(tag);
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (size > 0) std::fwrite(data, 1, size, file);
     std::fclose(file);
     return path;
 }
 
-// Runs the body; an end of the run (a programming-error stop, a fatal message)
-// is an outcome, not a finding. Every unit is closed afterwards.
+inline const std::string& write_input(const std::uint8_t* data, std::size_t size) {
+    static std::string path;
+    path = write_file("in", data, size);
+    return path;
+}
+
+// The bytes of a run cut into pieces at a separator line, for targets that
+// read several files (or a file and the console answers): piece k is the
+// text between the k-th and the (k+1)-th occurrence of `separator`.
+inline std::string_view piece(std::string_view bytes, std::string_view separator, int k) {
+    std::size_t begin = 0;
+    for (int i = 0; i < k; ++i) {
+        const std::size_t at = bytes.find(separator, begin);
+        if (at == std::string_view::npos) return {};
+        begin = at + separator.size();
+    }
+    const std::size_t end = bytes.find(separator, begin);
+    return bytes.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin);
+}
+
+inline std::string write_piece(std::string_view tag, std::string_view bytes) {
+    return write_file(tag, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+// Runs the body; an end of the run (a fatal message, a condition end) is an
+// outcome, not a finding, and so is a refused allocation that the program's
+// shared main would report. Any other exception (an internal error that the
+// shared main would turn into status 2) escapes and is a finding. Every unit
+// is closed afterwards and the shared state is cleared for the next run.
 template <typename Body>
 void run_guarded(Body body) {
     try {
         body();
     } catch (const util::RunEnd&) {
+    } catch (const std::bad_alloc&) {
     }
     util::close_files();
+    util::escape_flag = 0;
+    util::message_count = 0;
 }
 
 }  // namespace fuzz_support

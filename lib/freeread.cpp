@@ -38,8 +38,14 @@ public:
     // Why the last next_record failed: the end of the source, or a failed read.
     ReadOutcome failure() const { return failure_; }
 
+    // The scanning loops work on local copies: the record's characters could
+    // alias the scanner, which would otherwise be stored at every step.
     void skip_blanks() {
-        while (pos_ < record_.size() && is_blank_char(record_[pos_])) ++pos_;
+        std::size_t p = pos_;
+        const char* const data = record_.data();
+        const std::size_t size = record_.size();
+        while (p < size && is_blank_char(data[p])) ++p;
+        pos_ = p;
     }
 
     // Passes over blanks and line ends up to the next character; false when
@@ -59,21 +65,27 @@ public:
     // The unquoted value at the current position, up to the next separator.
     std::string_view take_plain_value() {
         const std::size_t start = pos_;
-        while (pos_ < record_.size() && !ends_value(record_[pos_])) ++pos_;
-        return record_.substr(start, pos_ - start);
+        std::size_t p = pos_;
+        const char* const data = record_.data();
+        const std::size_t size = record_.size();
+        while (p < size && !ends_value(data[p])) ++p;
+        pos_ = p;
+        return record_.substr(start, p - start);
     }
 
     // A repeat count r* at the current position (digits followed by an
     // asterisk): r, with the position moved past the asterisk; 0 when there is none.
     // A count of zero is reported as -1. Counts beyond any list are capped.
     long long take_repeat_count() {
+        // Most values have no asterisk: the count is worked out only when one follows.
         std::size_t p = pos_;
+        const char* const data = record_.data();
+        const std::size_t size = record_.size();
+        while (p < size && is_digit(data[p])) ++p;
+        if (p == pos_ || p >= size || data[p] != '*') return 0;
         long long count = 0;
-        while (p < record_.size() && is_digit(record_[p])) {
-            count = std::min<long long>(count * 10 + (record_[p] - '0'), 1'000'000'000'000LL);
-            ++p;
-        }
-        if (p == pos_ || p >= record_.size() || record_[p] != '*') return 0;
+        for (std::size_t q = pos_; q < p; ++q)
+            count = std::min<long long>(count * 10 + (record_[q] - '0'), 1'000'000'000'000LL);
         pos_ = p + 1;
         return count == 0 ? -1 : count;
     }

@@ -470,8 +470,9 @@ private:
         const Digits dig = significant_digits(v, precision, digits_);
         const bool zero = v == 0;
         const int x = zero ? 0 : dig.x + 1 - k;
-        // Mantissa (at most d + 2 characters) and exponent part (at most 12).
-        char* buf = body_.get(static_cast<std::size_t>(d) + 16);
+        // Mantissa (at most d + 2 characters) and exponent part (E, sign and
+        // e digits, or up to 10 digits where they are widened).
+        char* buf = body_.get(static_cast<std::size_t>(d) + static_cast<std::size_t>(e) + 16);
         char* p = buf;
         if (k > 0) {
             std::memcpy(p, dig.digits, static_cast<std::size_t>(k));

@@ -85,6 +85,12 @@ private:
     std::string_view text_;
 };
 
+// A value of a kind that its descriptor does not take (a real for I, an
+// integer for F), or values left that the format has no descriptor for, are
+// programming errors (std::logic_error). An infinite value is written as
+// Infinity or -Infinity (Inf, -Inf where the field is narrower), not-a-number
+// as NaN.
+
 // Advancing write: every record that the format writes for the values, each
 // followed by "\n", appended to `out`.
 void format_append(std::string& out, const Format& format, std::span<const FormatArg> args);

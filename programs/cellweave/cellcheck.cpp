@@ -107,8 +107,8 @@ Winding winding_of(const Grid& grid, std::size_t cell, Path& path) {
     for (int j = 0; j < path.n; ++j) {
         const double ax = path.x[j] - cx, ay = path.y[j] - cy;
         const double bx = path.x[j + 1] - cx, by = path.y[j + 1] - cy;
-        const double angle = std::atan2(ax * by - ay * bx, ax * bx + ay * by);
-        if (angle > 0.0) winding.anticlockwise = true; else winding.clockwise = true;
+        if (edge_is_anticlockwise(ax * by - ay * bx, ax * bx + ay * by)) winding.anticlockwise = true;
+        else winding.clockwise = true;
     }
     return winding;
 }
@@ -120,12 +120,16 @@ void end_after_failures(int failures) {
     }
 }
 
-void check_centres(const Grid& grid, const char* announcement) {
+// A cell that step 2 left as it was gives steps 3 and 4 the very results that
+// steps 2 and 1 computed for it (the same arithmetic on the same list), so
+// only the reversed cells are looked at again: `only` marks them.
+void check_centres(const Grid& grid, const char* announcement, const std::vector<std::uint8_t>* only) {
     util::console_line();
     util::console_line(announcement);
     Path path;
     int failures = 0;
     for (std::size_t k = 0; k < grid.cell_nvert.size(); ++k) {
+        if (only && (*only)[k] == 0) continue;
         if (centre_inside(grid, k, path)) continue;
         util::console_line(" - violated for node " + number_text(static_cast<std::int32_t>(k + 1)));
         ++failures;
@@ -134,12 +138,14 @@ void check_centres(const Grid& grid, const char* announcement) {
     util::console_line(" - all ok");
 }
 
-void check_windings(Grid& grid) {
+// Step 2; marks the reversed cells in `reversed`.
+void check_windings(Grid& grid, std::vector<std::uint8_t>& reversed) {
     util::console_line();
     util::console_line(" - checking vertices are all clockwise...");
     Path path;
     std::int32_t rectified = 0;
     int failures = 0;
+    reversed.assign(grid.cell_nvert.size(), 0);
     for (std::size_t k = 0; k < grid.cell_nvert.size(); ++k) {
         const Winding winding = winding_of(grid, k, path);
         if (!winding.anticlockwise) continue;
@@ -152,19 +158,20 @@ void check_windings(Grid& grid) {
         // The first vertex stays first, the others follow in reverse order.
         auto& list = grid.cell_vertex[k];
         std::reverse(list.begin() + 1, list.begin() + grid.cell_nvert[k]);
+        reversed[k] = 1;
     }
     end_after_failures(failures);
     util::console_line(" - no vertex ordering inconsistencies");
     util::console_line(" - number of rectified anti-clockwise loops = " + number_text(rectified));
 }
 
-void check_corrections(const Grid& grid) {
+void check_corrections(const Grid& grid, const std::vector<std::uint8_t>& reversed) {
     util::console_line();
     util::console_line(" - checking completeness of corrections...");
     Path path;
     int failures = 0;
     for (std::size_t k = 0; k < grid.cell_nvert.size(); ++k) {
-        if (!winding_of(grid, k, path).anticlockwise) continue;
+        if (reversed[k] == 0 || !winding_of(grid, k, path).anticlockwise) continue;
         util::console_line(" - anticlockwise vertex winding persists for node " +
                            number_text(static_cast<std::int32_t>(k + 1)));
         ++failures;
@@ -230,32 +237,49 @@ class VertexIndex {
 public:
     // Room for `entries` of the `vertices` vertices.
     VertexIndex(std::size_t vertices, std::size_t entries) : next_(vertices, -1) {
-        std::size_t capacity = 16;
+        std::size_t capacity = 64;
         while (capacity < 2 * entries) capacity *= 2;
         slots_.resize(capacity);
         mask_ = capacity - 1;
+        occupied_.resize(capacity / 16);  // four bits a slot: 1 in 8 set at most
+        filter_mask_ = capacity * 4 - 1;
     }
 
-    // The earliest vertex in the cell that lies within the tolerance of vertex i.
-    std::ptrdiff_t earliest_in(std::int64_t kx, std::int64_t ky, const Grid& grid, std::size_t i) const {
-        const Slot& slot = slots_[find(kx, ky)];
-        for (std::int32_t j = slot.head; j >= 0; j = next_[static_cast<std::size_t>(j)])
+    // The slot of the cell, or the empty slot where it would go.
+    std::size_t find(std::int64_t kx, std::int64_t ky) const {
+        std::size_t s = static_cast<std::size_t>(hash(kx, ky) >> 20) & mask_;
+        while (slots_[s].head >= 0 && (slots_[s].kx != kx || slots_[s].ky != ky)) s = (s + 1) & mask_;
+        return s;
+    }
+
+    // False when no vertex lies in the cell; true when one may.
+    bool may_hold(std::int64_t kx, std::int64_t ky) const {
+        const std::size_t bit = static_cast<std::size_t>(hash(kx, ky)) & filter_mask_;
+        return (occupied_[bit / 64] >> (bit % 64)) & 1u;
+    }
+
+    // The earliest vertex in the slot's cell that lies within the tolerance of vertex i.
+    std::ptrdiff_t earliest_at(std::size_t slot, const Grid& grid, std::size_t i) const {
+        for (std::int32_t j = slots_[slot].head; j >= 0; j = next_[static_cast<std::size_t>(j)])
             if (within_tolerance(grid, i, static_cast<std::size_t>(j))) return j;
         return -1;
     }
 
-    // Adds vertex i at the end of its cell's list (lists run in vertex order).
-    void add(std::int64_t kx, std::int64_t ky, std::size_t i) {
-        Slot& slot = slots_[find(kx, ky)];
+    // Adds vertex i at the end of the list of its cell, whose slot `find` gave
+    // (lists run in vertex order).
+    void add_at(std::size_t slot, std::int64_t kx, std::int64_t ky, std::size_t i) {
+        Slot& cell = slots_[slot];
         const auto vertex = static_cast<std::int32_t>(i);
-        if (slot.head < 0) {
-            slot.kx = kx;
-            slot.ky = ky;
-            slot.head = vertex;
+        if (cell.head < 0) {
+            cell.kx = kx;
+            cell.ky = ky;
+            cell.head = vertex;
+            const std::size_t bit = static_cast<std::size_t>(hash(kx, ky)) & filter_mask_;
+            occupied_[bit / 64] |= std::uint64_t{1} << (bit % 64);
         } else {
-            next_[static_cast<std::size_t>(slot.tail)] = vertex;
+            next_[static_cast<std::size_t>(cell.tail)] = vertex;
         }
-        slot.tail = vertex;
+        cell.tail = vertex;
     }
 
 private:
@@ -264,19 +288,17 @@ private:
         std::int32_t head = -1, tail = -1;
     };
 
-    // The slot of the cell, or the empty slot where it would go.
-    std::size_t find(std::int64_t kx, std::int64_t ky) const {
+    static std::uint64_t hash(std::int64_t kx, std::int64_t ky) {
         std::uint64_t h = static_cast<std::uint64_t>(kx) * 0x9E3779B97F4A7C15ull;
         h ^= static_cast<std::uint64_t>(ky) * 0xC2B2AE3D27D4EB4Full;
-        h ^= h >> 32;
-        std::size_t s = static_cast<std::size_t>(h) & mask_;
-        while (slots_[s].head >= 0 && (slots_[s].kx != kx || slots_[s].ky != ky)) s = (s + 1) & mask_;
-        return s;
+        return h ^ (h >> 29);
     }
 
     std::vector<Slot> slots_;
     std::vector<std::int32_t> next_;
+    std::vector<std::uint64_t> occupied_;
     std::size_t mask_ = 0;
+    std::size_t filter_mask_ = 0;
 };
 
 std::int32_t merge_by_index(Grid& grid) {
@@ -297,31 +319,47 @@ std::int32_t merge_by_index(Grid& grid) {
         const auto kx = static_cast<std::int64_t>(fx), ky = static_cast<std::int64_t>(fy);
         const std::int64_t nx = qx - fx >= 0.5 ? kx + 1 : kx - 1;
         const std::int64_t ny = qy - fy >= 0.5 ? ky + 1 : ky - 1;
-        std::ptrdiff_t earliest = -1;
-        for (const auto& [cx, cy] : {std::pair{kx, ky}, std::pair{nx, ky}, std::pair{kx, ny}, std::pair{nx, ny}}) {
-            const std::ptrdiff_t j = cells.earliest_in(cx, cy, grid, i);
+        const std::size_t own = cells.find(kx, ky);
+        std::ptrdiff_t earliest = cells.earliest_at(own, grid, i);
+        for (const auto& [cx, cy] : {std::pair{nx, ky}, std::pair{kx, ny}, std::pair{nx, ny}}) {
+            if (!cells.may_hold(cx, cy)) continue;
+            const std::ptrdiff_t j = cells.earliest_at(cells.find(cx, cy), grid, i);
             if (j >= 0 && (earliest < 0 || j < earliest)) earliest = j;
         }
         number_vertex(grid, i, earliest, removed);
-        cells.add(kx, ky, i);
+        cells.add_at(own, kx, ky, i);
     }
     return removed;
 }
 
 }  // namespace
 
+bool edge_is_anticlockwise(double cross, double dot) {
+    // The sign of atan2 (cross, dot): negative or -0 for every cross below
+    // zero, positive for every cross above zero unless the quotient
+    // underflows (or dot is infinite or no number); those, and a cross of
+    // zero or no number, are left to atan2 itself.
+    if (cross < 0.0) return false;
+    if (cross > 0.0 && cross >= std::abs(dot) * 1.0E-280) return true;
+    return std::atan2(cross, dot) > 0.0;
+}
+
 void check_cells(Grid& grid) {
-    check_centres(grid, " - checking nodes are within vertices...");
-    check_windings(grid);
-    check_corrections(grid);
-    check_centres(grid, " - checking all nodes are still within vertices...");
+    std::vector<std::uint8_t> reversed;
+    check_centres(grid, " - checking nodes are within vertices...", nullptr);
+    check_windings(grid, reversed);
+    check_corrections(grid, reversed);
+    check_centres(grid, " - checking all nodes are still within vertices...", &reversed);
 }
 
 std::int32_t merge_top_vertices(Grid& grid, MergeMethod method) {
     const std::size_t count = grid.vert_top.size();
+    std::size_t tops = 0;
+    for (std::size_t i = 0; i < count; ++i) tops += grid.vert_top[i];
+    // Only top vertices take DISV numbers: new_x and new_y need no more room.
     grid.new_number.assign(count, 0);
-    grid.new_x.assign(count, 0.0);
-    grid.new_y.assign(count, 0.0);
+    grid.new_x.assign(tops, 0.0);
+    grid.new_y.assign(tops, 0.0);
     grid.remaining_count = 0;
     return method == MergeMethod::scan ? merge_by_scan(grid) : merge_by_index(grid);
 }

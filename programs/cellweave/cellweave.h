@@ -72,6 +72,10 @@ void read_gsf(int unit, std::string_view gsf_file, double top_limit, Grid& grid)
 // (positive counterclockwise), else 0.
 void locpt(double x0, double y0, const double* x, const double* y, int n, int& l, int& m);
 
+// Whether an edge turns anticlockwise around the cell centre: whether
+// atan2 (cross, dot) of the vectors from the centre to its ends is above 0.
+bool edge_is_anticlockwise(double cross, double dot);
+
 // The four checks in order, each announced on the console; the cells at
 // fault are listed and the run ends after the first check that found any.
 // Anticlockwise cells are reversed on the way.

@@ -1,8 +1,10 @@
-// The line segments that trackscribe reads and the data columns that go with them.
+// The line segments that trackscribe reads and the data columns that go with
+// them, and the reader of the line data file.
 #pragma once
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace trackscribe {
@@ -28,5 +30,19 @@ struct Segment {
     std::array<double, 3> end{};
     std::array<float, MAXDAT> data{};
 };
+
+// A fatal data message: an empty line before it, none after; the run ends
+// (status 1).
+[[noreturn]] void fatal(std::string_view text);
+
+// Reads the header line of the line data file on `unit` into line_buffer and,
+// when there are data columns, finds the words that name them (word_begin,
+// word_end). `name` is the file's name for the messages.
+void read_header(int unit, const std::string& name, int ndata);
+
+// The segment records after the header, read in free format up to the end of
+// the file; a record cut short by the end is not counted. Too many records or
+// a value that cannot be read ends the run with its message.
+std::vector<Segment> read_segments(int unit, const std::string& name, int ndata);
 
 }  // namespace trackscribe

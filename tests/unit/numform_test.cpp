@@ -98,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
         RealCase{"(2PE12.5)", 0.0, " 00.0000E+00"},
         // The exponent needs more digits than the form has.
         RealCase{"(1PE12.4E1)", 1.0e10, stars(12)},
-        RealCase{"(1PE12.4E2)", 1.0e100, stars(12)}));
+        RealCase{"(1PE12.4E2)", 1.0e100, stars(12)},
+        RealCase{"(1PE40.3E30)", -1.0e-5, "  -1.000E-" + std::string(29, '0') + "5"}));
 
 INSTANTIATE_TEST_SUITE_P(
     General, RealOutput,
@@ -142,6 +143,9 @@ TEST(NumberForms, SinglePrecisionValuesAreEditedFromTheirExactValue) {
     EXPECT_EQ(out("(1PG14.7)", {0.1f}), " 0.1000000    ");
     EXPECT_EQ(out("(1PE23.15E3)", {0.1f}), " 1.000000014901161E-001");
     EXPECT_EQ(out("(G0.11)", {0.1f}), "0.10000000149");
+    const std::vector<float> maxima{1.5f, 0.1f, -2.5e-5f};
+    EXPECT_EQ(util::format_text(Format("(I3,20000(',',1P,G14.7))"), {7, std::span<const float>(maxima)}),
+              "  7,  1.500000    , 0.1000000    ,-2.4999999E-05,");
 }
 
 struct IntCase {
