@@ -1,18 +1,25 @@
-// Placeholder until the field generation is built: the dialogue runs to its
-// end, then the run stops without leaving an empty field file behind.
+// Everything after the set-up dialogue: the generator seeded, the work
+// arrays, the CSV header, the block loop and the closing sequence.
 #include "generation.h"
 
-#include "runend.h"
-#include "units.h"
+#include "fieldcalc.h"
+#include "fieldfiles.h"
+#include "generation_options.h"
+#include "random.h"
+#include "workers.h"
 
 namespace mottler {
 
-void run_generation(MottlerSetup& setup) {
-    util::close_unit(setup.iid_unit);
-    if (setup.csv_unit != 0) util::close_unit(setup.csv_unit, true);
-    if (setup.binary_unit != 0) util::close_unit(setup.binary_unit, true);
-    setup.iid_unit = setup.csv_unit = setup.binary_unit = 0;
-    util::end_run_condition("mottler: the field generation is not built yet; no field file was written.");
+void run_generation(MottlerSetup& setup, const GenerationOptions& options) {
+    if (setup.iid_unit == 0) seed_random(setup.seed, setup.seed);
+    WorkArrays work;
+    allocate_work_arrays(setup, work);
+    write_csv_header(setup);
+    WorkerPool pool(options.threads == 0 ? all_cores() : options.threads);
+    run_block_loop(setup, work, pool, options.use_index);
+    closing_sequence(setup, work, pool);
 }
+
+void run_generation(MottlerSetup& setup) { run_generation(setup, GenerationOptions{}); }
 
 }  // namespace mottler

@@ -1,0 +1,19 @@
+// The deviates of one block of realisations: from the seeded generator, or
+// read from the IID file that the dialogue opened.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "setup.h"
+
+namespace mottler {
+
+// Fills columns 0 .. nb - 1 of `iid`, whose row i (of `stride` values, for
+// source point i) holds the block's deviates of that point. Realisations are
+// taken in order across the run: the generator's stream, or the IID file's
+// next nb realisations. A failing read of the IID file ends the run with its
+// message.
+void fill_block(const MottlerSetup& setup, std::vector<double>& iid, std::size_t stride, int nb);
+
+}  // namespace mottler

@@ -1,0 +1,456 @@
+#include "fieldcalc.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "console.h"
+#include "deviates.h"
+#include "ends.h"
+#include "num2char.h"
+#include "numform.h"
+#include "textfield.h"
+
+namespace mottler {
+
+namespace {
+
+// Realisations are summed in groups of this many, a whole group at a time.
+constexpr std::size_t group = 4;
+
+// pi in single precision, widened, over 180: degrees to radians. The fields
+// depend on this exact factor.
+constexpr double degrees = static_cast<double>(3.14159265358979323846f) / 180.0;
+
+// The rotation and scaling of one target point, and what reaches it.
+struct Shape {
+    double cs, sn, ia, ib, ia2, ib2;
+    double cutoff, power;
+};
+
+Shape shape_of(const MottlerSetup& setup, std::size_t j) {
+    const TargetPoints& t = setup.target;
+    Shape s;
+    const double theta = t.bearing[j] * degrees;
+    s.cs = std::cos(theta);
+    s.sn = std::sin(theta);
+    s.ia = 1.0 / t.aa[j];
+    s.ib = 1.0 / (t.aa[j] / t.anis[j]);
+    s.ia2 = s.ia * s.ia;
+    s.ib2 = s.ib * s.ib;
+    s.cutoff = setup.cutoff;
+    s.power = setup.power;
+    return s;
+}
+
+// The averaging function's value for the offset (dx, dy) of a point from the
+// target; false when the point is out of reach. Distant points are refused
+// before any square root, exponential or power is taken.
+template <char F>
+inline bool function_value(const Shape& s, double dx, double dy, double& dtemp) {
+    const double u = s.cs * dx + s.sn * dy;
+    const double v = dy * s.cs - dx * s.sn;
+    if constexpr (F == 'x' || F == 'g') {
+        const double a = (u * s.ia2) * u;
+        const double q = (v * s.ib2) * v;
+        if (a > s.cutoff || q > s.cutoff) return false;
+        const double sum = a + q;
+        if (sum > s.cutoff) return false;
+        dtemp = F == 'x' ? std::exp(-std::sqrt(sum)) : std::exp(-sum);
+        return true;
+    } else {
+        const double hu = std::fabs(u * s.ia);
+        const double hv = std::fabs(v * s.ib);
+        if (hu > 1.0 || hv > 1.0) return false;
+        if constexpr (F == 's') {
+            const double d2 = hu * hu + hv * hv;
+            const double h = std::sqrt(d2);
+            if (h > 1.0) return false;
+            dtemp = (1.0 - 1.5 * h) + (d2 * h) * 0.5;
+        } else {
+            const double h = std::sqrt(hu * hu + hv * hv);
+            dtemp = 1.0 - std::pow(h, s.power);
+        }
+        return !(dtemp < 0.0);
+    }
+}
+
+bool finite(double value) { return std::isfinite(value); }
+
+// Magnitudes within which no product of the tests overflows or underflows,
+// so that the reach below holds with room to spare.
+bool moderate(double value) { return value >= 1.0e-100 && value <= 1.0e100; }
+
+// A uniform grid of cells over the source points. It only narrows the
+// candidates of a target: every candidate still goes through the exact
+// tests, in increasing source number, so the sums are formed as without it.
+class SourceIndex {
+public:
+    SourceIndex(const MottlerSetup& setup, bool wanted) {
+        const SourcePoints& s = setup.source;
+        const std::size_t count = s.size();
+        const char f = setup.function;
+        // With a cut-off this large everything is within reach.
+        if (!wanted || count == 0) return;
+        if ((f == 'x' || f == 'g') && !(finite(setup.cutoff) && setup.cutoff < 1.0e30)) return;
+        double min_x = s.xs[0], max_x = s.xs[0], min_y = s.ys[0], max_y = s.ys[0];
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!finite(s.xs[i]) || !finite(s.ys[i]) || std::fabs(s.xs[i]) > 1.0e100 || std::fabs(s.ys[i]) > 1.0e100)
+                return;  // such a point may be within reach of anything
+            min_x = std::min(min_x, s.xs[i]);
+            max_x = std::max(max_x, s.xs[i]);
+            min_y = std::min(min_y, s.ys[i]);
+            max_y = std::max(max_y, s.ys[i]);
+        }
+        x0_ = min_x;
+        y0_ = min_y;
+        scale_ = std::max({std::fabs(min_x), std::fabs(max_x), std::fabs(min_y), std::fabs(max_y)});
+        const double w = max_x - min_x;
+        const double h = max_y - min_y;
+        const double extent = std::max(w, h);
+        const double n = static_cast<double>(count);
+        if (extent > 0.0) {
+            // About two points a cell.
+            double cell = (w > 0.0 && h > 0.0) ? std::sqrt(w * h * 2.0 / n) : extent * 2.0 / n;
+            cell = std::max(cell, extent / 4096.0);
+            inverse_ = 1.0 / cell;
+            nx_ = std::min<std::size_t>(static_cast<std::size_t>(w * inverse_) + 1, 4097);
+            ny_ = std::min<std::size_t>(static_cast<std::size_t>(h * inverse_) + 1, 4097);
+        }
+        start_.assign(nx_ * ny_ + 1, 0);
+        cell_of_.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            cell_of_[i] = cell_at(column(s.xs[i]), row(s.ys[i]));
+            ++start_[cell_of_[i] + 1];
+        }
+        for (std::size_t c = 0; c < nx_ * ny_; ++c) start_[c + 1] += start_[c];
+        members_.resize(count);
+        std::vector<std::uint32_t> fill(start_.begin(), start_.end() - 1);
+        for (std::size_t i = 0; i < count; ++i) members_[fill[cell_of_[i]]++] = static_cast<std::uint32_t>(i);
+        cell_of_.clear();
+        cell_of_.shrink_to_fit();
+        usable_ = true;
+    }
+
+    bool usable() const { return usable_; }
+
+    // Marks in `marks` (one bit per source point) every point of the cells
+    // that the box [x - hx, x + hx] x [y - hy, y + hy] touches; sets the
+    // range of words touched.
+    void mark(double x, double y, double hx, double hy, std::vector<std::uint64_t>& marks, std::size_t& first_word,
+              std::size_t& last_word) const {
+        const std::size_t c0 = column(x - hx), c1 = column(x + hx);
+        const std::size_t r0 = row(y - hy), r1 = row(y + hy);
+        first_word = std::numeric_limits<std::size_t>::max();
+        last_word = 0;
+        for (std::size_t r = r0; r <= r1; ++r) {
+            const std::size_t begin = start_[cell_at(c0, r)];
+            const std::size_t end = start_[cell_at(c1, r) + 1];
+            for (std::size_t m = begin; m < end; ++m) {
+                const std::uint32_t i = members_[m];
+                const std::size_t word = i >> 6;
+                marks[word] |= std::uint64_t{1} << (i & 63);
+                first_word = std::min(first_word, word);
+                last_word = std::max(last_word, word);
+            }
+        }
+    }
+
+    double scale() const { return scale_; }
+
+private:
+    // Cells of a row are contiguous, so the cells c0 .. c1 of row r are the
+    // members from start_[cell(c0, r)] to start_[cell(c1, r) + 1].
+    std::size_t cell_at(std::size_t c, std::size_t r) const { return r * nx_ + c; }
+
+    // Rounding is monotonic, so a coordinate at least as large as another
+    // never falls in a lower cell; clamping keeps that.
+    std::size_t column(double x) const { return clamp((x - x0_) * inverse_, nx_); }
+    std::size_t row(double y) const { return clamp((y - y0_) * inverse_, ny_); }
+    static std::size_t clamp(double position, std::size_t cells) {
+        if (!(position > 0.0)) return 0;
+        if (position >= static_cast<double>(cells - 1)) return cells - 1;
+        return static_cast<std::size_t>(position);
+    }
+
+    bool usable_ = false;
+    double x0_ = 0.0, y0_ = 0.0, inverse_ = 0.0, scale_ = 0.0;
+    std::size_t nx_ = 1, ny_ = 1;
+    std::vector<std::size_t> start_;
+    std::vector<std::size_t> cell_of_;
+    std::vector<std::uint32_t> members_;
+};
+
+// What one worker needs for its targets.
+struct Scratch {
+    std::vector<double> block_sum;
+    std::vector<double> d;  // the conditioning points' distances
+    std::vector<std::uint64_t> marks;
+};
+
+// One block of realisations, r0 .. r0 + nb - 1.
+struct Block {
+    std::size_t r0;
+    std::size_t nb;
+};
+
+class Generation {
+public:
+    Generation(const MottlerSetup& setup, WorkArrays& work, bool use_index)
+        : setup_(setup), work_(work), index_(setup, use_index && setup.source.size() <= 0xffffffffu) {}
+
+    void prepare(Scratch& scratch) const {
+        scratch.block_sum.assign(work_.stride, 0.0);
+        scratch.d.assign(setup_.conditioning.size(), 0.0);
+        if (index_.usable()) scratch.marks.assign((setup_.source.size() + 63) / 64, 0);
+    }
+
+    // Target j for the block; false when no source point is within reach.
+    bool compute(std::size_t j, const Block& block, Scratch& scratch) const {
+        switch (setup_.function) {
+            case 'x': return compute_as<'x'>(j, block, scratch);
+            case 'g': return compute_as<'g'>(j, block, scratch);
+            case 'p': return compute_as<'p'>(j, block, scratch);
+            default: return compute_as<'s'>(j, block, scratch);
+        }
+    }
+
+private:
+    // The half-extents, along x and y, of a box that holds every offset
+    // within reach, widened far beyond any rounding of the tests; false
+    // when the shape is too extreme for the box to be trusted.
+    bool reach_box(const Shape& s, std::size_t j, double& hx, double& hy) const {
+        const TargetPoints& t = setup_.target;
+        if (!finite(t.xt[j]) || !finite(t.yt[j]) || std::fabs(t.xt[j]) > 1.0e100 || std::fabs(t.yt[j]) > 1.0e100)
+            return false;
+        if (!moderate(s.ia) || !moderate(s.ib) || !moderate(s.ia2) || !moderate(s.ib2)) return false;
+        double along = t.aa[j];
+        double across = t.aa[j] / t.anis[j];
+        const char f = setup_.function;
+        if (f == 'x' || f == 'g') {
+            const double root = std::sqrt(std::max(s.cutoff, 0.0));
+            along *= root;
+            across *= root;
+        }
+        const double ac = std::fabs(s.cs), as = std::fabs(s.sn);
+        hx = ac * along + as * across;
+        hy = as * along + ac * across;
+        const double pad = 1.0e-6 * (hx + hy) + 1.0e-9 * (std::fabs(t.xt[j]) + std::fabs(t.yt[j]) + index_.scale()) +
+                           1.0e-100;
+        hx += pad;
+        hy += pad;
+        return finite(hx) && finite(hy) && hx < 1.0e100 && hy < 1.0e100;
+    }
+
+    template <char F>
+    bool compute_as(std::size_t j, const Block& block, Scratch& scratch) const {
+        const SourcePoints& src = setup_.source;
+        const TargetPoints& t = setup_.target;
+        const Shape s = shape_of(setup_, j);
+        const double xt = t.xt[j], yt = t.yt[j];
+        double* const block_sum = scratch.block_sum.data();
+        const std::size_t groups = (block.nb + group - 1) / group;
+        std::fill(block_sum, block_sum + groups * group, 0.0);
+        double w2 = 0.0;
+        const double* const iid = work_.iid.data();
+        const std::size_t stride = work_.stride;
+
+        auto visit = [&](std::size_t i) {
+            double dtemp;
+            if (!function_value<F>(s, src.xs[i] - xt, src.ys[i] - yt, dtemp)) return;
+            const double w = dtemp * src.area[i];
+            const double* const row = iid + i * stride;
+            for (std::size_t g = 0; g < groups; ++g) {
+                double* const sum = block_sum + g * group;
+                const double* const value = row + g * group;
+                for (std::size_t k = 0; k < group; ++k) sum[k] += value[k] * w;
+            }
+            w2 += w * w;
+        };
+
+        double hx = 0.0, hy = 0.0;
+        if (index_.usable() && reach_box(s, j, hx, hy)) {
+            std::uint64_t* const marks = scratch.marks.data();
+            std::size_t first = 0, last = 0;
+            index_.mark(xt, yt, hx, hy, scratch.marks, first, last);
+            for (std::size_t word = first; word <= last && first <= last; ++word) {
+                std::uint64_t bits = marks[word];
+                marks[word] = 0;
+                while (bits != 0) {
+                    visit(word * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+                    bits &= bits - 1;
+                }
+            }
+        } else {
+            for (std::size_t i = 0; i < src.size(); ++i) visit(i);
+        }
+        if (w2 == 0.0) return false;
+
+        double mean = t.m[j];
+        double variance = t.var[j];
+        const ConditioningPoints& cond = setup_.conditioning;
+        if (cond.size() > 0) {
+            double* const d = scratch.d.data();
+            std::size_t count = 0;
+            double largest = 0.0;
+            for (std::size_t l = 0; l < cond.size(); ++l) {
+                d[l] = 1.0e+30;
+                double dtemp;
+                if (!function_value<F>(s, cond.xc[l] - xt, cond.yc[l] - yt, dtemp)) continue;
+                ++count;
+                if (count == 1 || dtemp > largest) largest = dtemp;
+                if (dtemp <= 1.0e-30) dtemp = 1.0e-30;
+                d[l] = (1.0 - dtemp) / dtemp;
+            }
+            if (count > 0) {
+                double g_sum = 0.0, h_sum = 0.0;
+                for (std::size_t l = 0; l < cond.size(); ++l) {
+                    const double g = d[l] <= 0.0 ? 1.0e+30 : 1.0 / d[l];
+                    g_sum = g_sum + g;
+                    h_sum = h_sum + (cond.c[l] - t.m[j]) * g;
+                }
+                mean = t.m[j] + h_sum / g_sum;
+                variance = t.var[j] * (1.0 - largest);
+            }
+        }
+
+        const double factor = std::sqrt(variance / w2);
+        const bool log_domain = setup_.domain != 'n';
+        const double upper = setup_.upper_limit, lower = setup_.lower_limit;
+        const std::size_t targets = t.size();
+        double* const out = work_.field.data() + block.r0 * targets + j;
+        for (std::size_t k = 0; k < block.nb; ++k) {
+            const double z = factor * block_sum[k] + mean;
+            double value = log_domain ? std::pow(10.0, z) : z;
+            if (value > upper) value = upper;
+            if (value < lower) value = lower;
+            out[k * targets] = value;
+        }
+        return true;
+    }
+
+    const MottlerSetup& setup_;
+    WorkArrays& work_;
+    SourceIndex index_;
+};
+
+std::string number_text(std::size_t value) {
+    return std::string(util::trim_right(util::i2a(static_cast<std::int32_t>(value), 15)));
+}
+
+// The progress counts of one block, written as the targets are taken in order.
+class Progress {
+public:
+    explicit Progress(std::size_t targets) : targets_(targets) {}
+
+    void start() {
+        util::console_write("   node :");
+        util::console_flush();
+        count_ = 0;
+    }
+
+    // The progress step taken before target j (from 1) is computed.
+    void step(std::size_t j) {
+        if (j % 2000 != 0) return;
+        static const util::Format counter("(i7)");
+        util::write_formatted_open(util::console_output_unit, counter, {static_cast<std::int32_t>(j)});
+        if (++count_ == 9) {
+            util::console_line();
+            util::console_write("         ");
+            count_ = 0;
+        }
+        if (j == targets_) util::console_line();
+        util::console_flush();
+    }
+
+private:
+    std::size_t targets_;
+    int count_ = 0;
+};
+
+}  // namespace
+
+void allocate_work_arrays(const MottlerSetup& setup, WorkArrays& work) {
+    const std::size_t sources = setup.source.size();
+    const std::size_t targets = setup.target.size();
+    const auto block = static_cast<std::size_t>(setup.block_size);
+    const auto realisations = static_cast<std::size_t>(setup.realisations);
+    try {
+        work.stride = (block + group - 1) / group * group;
+        work.iid.assign(sources * work.stride, 0.0);
+        work.field.assign(targets * realisations, 0.0);
+    } catch (const std::bad_alloc&) {
+        fatal_end(" Cannot allocate sufficient memory to continue execution.");
+    } catch (const std::length_error&) {
+        fatal_end(" Cannot allocate sufficient memory to continue execution.");
+    }
+}
+
+void run_block_loop(const MottlerSetup& setup, WorkArrays& work, WorkerPool& pool, bool use_index) {
+    const Generation generation(setup, work, use_index);
+    const std::size_t targets = setup.target.size();
+    const auto realisations = static_cast<std::size_t>(setup.realisations);
+    const auto block_size = static_cast<std::size_t>(setup.block_size);
+
+    std::vector<Scratch> scratch(pool.size());
+    try {
+        for (Scratch& s : scratch) generation.prepare(s);
+    } catch (const std::bad_alloc&) {
+        fatal_end(" Cannot allocate sufficient memory to continue execution.");
+    }
+
+    // Chunks of targets small enough to share the work out evenly.
+    const std::size_t chunk = std::clamp<std::size_t>(targets / (pool.size() * 16), 1, 64);
+    const std::size_t chunks = (targets + chunk - 1) / chunk;
+    // The first target of each chunk that no source point reaches, or none.
+    constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+    std::vector<std::size_t> too_far(chunks, none);
+
+    Progress progress(targets);
+    std::size_t b = 0;
+    for (std::size_t r0 = 0; r0 < realisations;) {
+        ++b;
+        const std::size_t r1 = std::min(r0 + block_size, realisations);
+        const Block block{r0, r1 - r0};
+        util::console_line();
+        util::console_line(" - undertaking spatial averaging for array block " + number_text(b) + "...");
+        fill_block(setup, work.iid, work.stride, static_cast<int>(block.nb));
+        progress.start();
+
+        std::size_t failed = none;
+        run_in_order(
+            pool, chunks, chunks,
+            [&](std::size_t c, unsigned worker) {
+                const std::size_t end = std::min(targets, (c + 1) * chunk);
+                for (std::size_t j = c * chunk; j < end; ++j) {
+                    if (!generation.compute(j, block, scratch[worker])) {
+                        too_far[c] = j;
+                        return;
+                    }
+                }
+            },
+            [&](std::size_t c) {
+                const std::size_t end = std::min(targets, (c + 1) * chunk);
+                for (std::size_t j = c * chunk; j < end; ++j) {
+                    progress.step(j + 1);
+                    if (too_far[c] == j) {
+                        failed = j;
+                        return false;
+                    }
+                }
+                return true;
+            });
+        if (failed != none)
+            fatal_end(" Target point " + number_text(failed + 1) +
+                      " is too far from all source points for spatial integration to take place. Increase source "
+                      "point density or range of local averaging function.");
+        r0 = r1;
+    }
+}
+
+}  // namespace mottler
