@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::string out_folder = [] {
         std::string folder = fuzz_support::input_path("out");
         std::filesystem::create_directories(folder);
+        fuzz_support::made_files().insert(folder);  // emptied after every run
         return folder + "/";
     }();
     fuzz_support::run_guarded([&] {
