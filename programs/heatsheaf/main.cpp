@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <future>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -24,6 +27,7 @@ constexpr std::size_t name_length = 256;
 constexpr std::size_t index_text_length = 10;
 constexpr std::size_t header_bytes = 52;
 constexpr double initial_maximum = -2.0E300;
+constexpr std::size_t chunk_values = 16 * 1024;
 
 // The answer to a question: the first value of the console input, blank lines
 // passed over; an answer that cannot be read brings the question again.
@@ -65,36 +69,42 @@ void raise_maxima(const double* values, double* maxima, std::size_t cells) {
     for (; i < cells; ++i) maxima[i] = values[i] > maxima[i] ? values[i] : maxima[i];
 }
 
-// The CSV file. A file's line is formatted on a second thread while the next
-// file is read, which takes the formatting of a long series almost off the
-// clock; lines are still written in index order, and the line of the last
-// file read is written before anything ends the run.
+// The CSV file. Formatting a line of many cells takes longer than reading
+// its file from the page cache, so the lines of the last few files are
+// formatted on threads of their own while the next files are read. They are
+// written in index order, and every line of a file read is written before
+// anything ends the run.
 class CsvFile {
 public:
-    CsvFile(const util::Format& line_form, std::string name) : line_form_(line_form), name_(std::move(name)) {}
+    CsvFile(const util::Format& line_form, std::string name) : line_form_(line_form), name_(std::move(name)) {
+        const unsigned processors = std::thread::hardware_concurrency();
+        lines_in_flight_ = std::clamp<std::size_t>(processors > 1 ? processors - 1 : 1, 1, 3);
+    }
 
     const std::string& name() const { return name_; }
 
     void add_line(std::int64_t index, std::span<const double> maxima) {
-        finish_line();
-        line_values_.assign(maxima.begin(), maxima.end());
-        pending_ = std::async(std::launch::async, [this, index] {
-            std::string text;
-            util::format_append(text, line_form_,
-                                {static_cast<std::int32_t>(index), std::span<const double>(line_values_)});
-            return text;
-        });
+        while (pending_.size() >= lines_in_flight_) write_oldest_line();
+        auto line = std::make_unique<Line>();
+        line->values.assign(maxima.begin(), maxima.end());
+        // Either policy: where no thread can be had, the line is formatted
+        // when it is written.
+        line->text = std::async(std::launch::async | std::launch::deferred,
+                                [&form = line_form_, values = std::span<const double>(line->values), index] {
+                                    std::string text;
+                                    util::format_append(text, form, {static_cast<std::int32_t>(index), values});
+                                    return text;
+                                });
+        pending_.push_back(std::move(line));
     }
 
-    // Writes the line that is being formatted, if any.
-    void finish_line() {
-        if (!pending_.valid()) return;
-        const std::string text = pending_.get();
-        if (!util::write_text(csv_unit, text)) fail();
+    // Writes every line handed over so far.
+    void write_lines() {
+        while (!pending_.empty()) write_oldest_line();
     }
 
     void close() {
-        finish_line();
+        write_lines();
         if (!util::close_unit(csv_unit)) fail();
     }
 
@@ -102,23 +112,34 @@ public:
 
     // Ends the run with a fatal message, after the lines of the files before.
     [[noreturn]] void fatal(std::string_view text) {
-        finish_line();
+        write_lines();
         util::wrap_text(util::console_output_unit, " " + std::string(text));
         util::end_run(util::status_reported);
     }
 
     // Ends the run for a condition without a message of its own, likewise.
     [[noreturn]] void condition(const std::string& text) {
-        finish_line();
+        write_lines();
         util::end_run_condition(text);
     }
 
 private:
+    struct Line {
+        std::vector<double> values;
+        // Destroyed first: it waits for its thread, which reads `values`.
+        std::future<std::string> text;
+    };
+
+    void write_oldest_line() {
+        const std::unique_ptr<Line> line = std::move(pending_.front());
+        pending_.pop_front();
+        if (!util::write_text(csv_unit, line->text.get())) fail();
+    }
+
     const util::Format& line_form_;
     std::string name_;
-    std::vector<double> line_values_;
-    // Last, so that it is destroyed (waiting for its thread) before what the thread uses.
-    std::future<std::string> pending_;
+    std::size_t lines_in_flight_ = 1;
+    std::deque<std::unique_ptr<Line>> pending_;
 };
 
 // What is left of the file after `offset` bytes; -1 when its size cannot be had.
@@ -191,20 +212,24 @@ void program_body() {
                 if (left >= 0 && static_cast<std::int64_t>(cells * sizeof(double)) > left) csv.condition(cut_short(name));
                 have_count = true;
                 value_count = count;
-                temps.resize(cells);
+                temps.resize(std::min(cells, chunk_values));
                 maxima.assign(cells, initial_maximum);
                 for (const std::int64_t earlier : waiting) csv.add_line(earlier, maxima);
                 waiting.clear();
             } else if (count != value_count) {
                 csv.fatal("Disparity between temperature arrays.");
             }
-            if (cells > 0) {
-                const util::ReadOutcome values = util::read_float64s(input_unit, temps.data(), cells);
+            // The values in chunks that stay in the processor's cache between
+            // their read and their use.
+            for (std::size_t done = 0; done < cells;) {
+                const std::size_t n = std::min(temps.size(), cells - done);
+                const util::ReadOutcome values = util::read_float64s(input_unit, temps.data(), n);
                 if (values == util::ReadOutcome::end) csv.condition(cut_short(name));
                 if (values == util::ReadOutcome::error) csv.condition(unreadable(name));
-                offset += static_cast<std::int64_t>(cells * sizeof(double));
+                raise_maxima(temps.data(), maxima.data() + done, n);
+                done += n;
             }
-            raise_maxima(temps.data(), maxima.data(), cells);
+            offset += static_cast<std::int64_t>(cells * sizeof(double));
         }
         util::close_unit(input_unit);
         util::console_line(" - file " + name + " read ok.");
