@@ -208,7 +208,8 @@ void program_body() {
                 // A cell count that the file cannot hold is a damaged file,
                 // not a reason to make arrays of that size.
                 const std::int64_t left = bytes_left(name, offset);
-                if (left >= 0 && static_cast<std::int64_t>(cells * sizeof(double)) > left) csv.condition(cut_short(name));
+                if (left >= 0 && static_cast<std::int64_t>(cells * sizeof(double)) > left)
+                    csv.condition(cut_short(name));
                 have_count = true;
                 value_count = count;
                 temps.resize(cells);
