@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -27,8 +29,21 @@ inline std::string input_path(std::string_view tag = "in") {
     return folder + "/suite-fuzz-" + std::to_string(getpid()) + "-" + std::string(tag);
 }
 
+// The files a run made, removed when the fuzzer ends.
+inline std::set<std::string>& made_files() {
+    static std::set<std::string> paths;
+    static const bool cleared_at_exit = [] {
+        return std::atexit([] {
+            for (const std::string& path : made_files()) std::remove(path.c_str());
+        }) == 0;
+    }();
+    (void)cleared_at_exit;
+    return paths;
+}
+
 inline std::string write_file(std::string_view tag, const std::uint8_t* data, std::size_t size) {
     const std::string path = input_path(tag);
+    made_files().insert(path);
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (size > 0) std::fwrite(data, 1, size, file);
     std::fclose(file);

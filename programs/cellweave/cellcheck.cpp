@@ -346,6 +346,11 @@ bool edge_is_anticlockwise(double cross, double dot) {
 
 void check_cells(Grid& grid) {
     std::vector<std::uint8_t> reversed;
+    try {
+        reversed.reserve(grid.cell_nvert.size());
+    } catch (const std::bad_alloc&) {
+        data_error("Cannot allocate sufficient memory to continue execution.");
+    }
     check_centres(grid, " - checking nodes are within vertices...", nullptr);
     check_windings(grid, reversed);
     check_corrections(grid, reversed);

@@ -2,6 +2,7 @@
 // records and the cell records, each record checked as it is read.
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <new>
 #include <span>
@@ -23,19 +24,22 @@ constexpr std::int32_t first_reservation = 1 << 20;
 struct Reader {
     int unit;
     std::string gsf_file;
-    std::int32_t line_count = 0;
+    // Counted wide: comment lines alone may outnumber a 32-bit count.
+    std::int64_t line_count = 0;
+
+    std::string line_text() const {
+        if (line_count <= INT32_MAX) return number_text(static_cast<std::int32_t>(line_count));
+        return std::to_string(line_count);
+    }
 
     // Where a record is: " at line <n> of file <name>".
-    std::string at_line() const {
-        return " at line " + number_text(line_count) + " of file " + gsf_file;
-    }
+    std::string at_line() const { return " at line " + line_text() + " of file " + gsf_file; }
 
     void check(util::ReadOutcome outcome) const {
         if (outcome == util::ReadOutcome::end)
             data_error("Premature end encountered to file " + gsf_file + ".");
         if (outcome == util::ReadOutcome::error)
-            data_error("Error reading data at or about line " + number_text(line_count) + " of file " +
-                       gsf_file + ".");
+            data_error("Error reading data at or about line " + line_text() + " of file " + gsf_file + ".");
     }
 
     void read_header() {

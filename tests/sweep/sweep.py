@@ -8,8 +8,9 @@ out once in a scratch folder (input files copied, `generate` run), and then
 run again with one thing spoilt:
 
   cut     the answers cut short before each of their lines in turn. The run
-          must end with status 2 and a line on standard error, its console a
-          leading part of the whole case's console. A run that ends before it
+          must end with status 2 and a line on standard error that names the
+          console input, its console a leading part of the whole case's
+          console. A run that ends before it
           asks for the missing line (a fatal message, the escape answer at the
           first question, a routine that gave up) ends exactly as the whole
           case does: same status, same console; that is accepted too.
@@ -157,15 +158,15 @@ def sweep_cut(program, case, sanitized, report):
         label = f"{case.name}: answers cut before line {cut + 1}"
         if outcome.problem:
             report.fail(label, outcome.problem, outcome)
+        elif outcome.status == case.status and outcome.stdout == case.console:
+            report.ok(f"{label}: ends before it asks (status {outcome.status})")
         elif outcome.status == 2:
-            if not outcome.stderr.strip():
-                report.fail(label, "status 2 without a line on standard error", outcome)
+            if b"console" not in outcome.stderr.lower():
+                report.fail(label, "status 2 without a line on standard error about the console input", outcome)
             elif not case.console.startswith(outcome.stdout):
                 report.fail(label, "the console is not a leading part of the whole case's console", outcome)
             else:
                 report.ok()
-        elif outcome.status == case.status and outcome.stdout == case.console:
-            report.ok(f"{label}: ends before it asks (status {outcome.status})")
         else:
             report.fail(label, f"status {outcome.status}, not 2", outcome)
 
