@@ -143,6 +143,9 @@ public:
         members_.resize(count);
         std::vector<std::size_t> fill(start_.begin(), start_.end() - 1);
         for (std::size_t i = 0; i < count; ++i) members_[fill[cell_of[i]]++] = static_cast<std::uint32_t>(i);
+        // Sources listed row by row, as a grid usually is, come out of the
+        // cells in increasing number: then the candidates need no sorting.
+        in_order_ = std::is_sorted(members_.begin(), members_.end());
         usable_ = true;
     }
 
@@ -171,6 +174,14 @@ public:
             const std::size_t c0 = column(x + left - reach.pad), c1 = column(x + right + reach.pad);
             const std::size_t begin = start_[cell_at(c0, r)];
             const std::size_t end = start_[cell_at(c1, r) + 1];
+            if (in_order_) {
+                // Rows and their cells are visited in increasing order, and
+                // so are their members.
+                std::copy(members_.begin() + static_cast<std::ptrdiff_t>(begin),
+                          members_.begin() + static_cast<std::ptrdiff_t>(end), candidates + count);
+                count += end - begin;
+                continue;
+            }
             for (std::size_t m = begin; m < end; ++m) {
                 const std::size_t word = members_[m] >> 6;
                 marks[word] |= std::uint64_t{1} << (members_[m] & 63);
@@ -219,6 +230,7 @@ private:
     }
 
     bool usable_ = false;
+    bool in_order_ = false;
     double x0_ = 0.0, y0_ = 0.0, cell_ = 1.0, inverse_ = 0.0, scale_ = 0.0;
     std::size_t nx_ = 1, ny_ = 1;
     std::vector<std::size_t> start_;
