@@ -96,7 +96,6 @@ void make_room(std::vector<T>& values, std::size_t size) {
 // (u / along)^2 + (v / across)^2 <= 1 in the target's rotated frame, which
 // holds every offset that the exact tests can accept.
 struct Reach {
-    double cs, sn;
     // Coefficients of a dx^2 + 2 b dx dy + c dy^2 <= 1 and p q = a c - b^2.
     double a, b, c, pq;
     double hx, hy;  // half-extents along x and y
@@ -355,8 +354,6 @@ private:
         across = across * (1.0 + 1.0e-6) + 1.0e-30;
         if (!(along <= 1.0e50 && across <= 1.0e50)) return false;
         const double p = 1.0 / (along * along), q = 1.0 / (across * across);
-        reach.cs = s.cs;
-        reach.sn = s.sn;
         reach.a = s.cs * s.cs * p + s.sn * s.sn * q;
         reach.b = s.cs * s.sn * (p - q);
         reach.c = s.sn * s.sn * p + s.cs * s.cs * q;
