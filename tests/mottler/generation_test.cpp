@@ -64,6 +64,23 @@ TEST(Generator, FirstDeviateAndTwoUniformNumbersEach) {
     EXPECT_EQ(mottler::uniform_random(), 0.06797508279694325);
 }
 
+TEST(Generator, AdvancingByStepsMatchesTakingThem) {
+    for (const std::int32_t seed : {324853, 1, 2147483647}) {
+        mottler::seed_random(seed, seed);
+        const mottler::RandomState start = mottler::random_state();
+        std::uint64_t taken = 0;
+        for (const std::uint64_t steps : {0ull, 1ull, 2ull, 999ull, 1000000ull}) {
+            while (taken < steps) {
+                mottler::uniform_random();
+                ++taken;
+            }
+            const mottler::RandomState jumped = mottler::advance(start, steps);
+            EXPECT_EQ(jumped.s1, mottler::random_state().s1) << seed << " " << steps;
+            EXPECT_EQ(jumped.s2, mottler::random_state().s2) << seed << " " << steps;
+        }
+    }
+}
+
 // --- The same results however the work is shared.
 
 std::filesystem::path scratch_folder() {
