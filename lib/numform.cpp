@@ -309,6 +309,53 @@ struct Digits {
     int x = 0;
 };
 
+// A quicker road to the same digits, for up to 15 of them and a normal value:
+// the shortest text that reads back as the value lies within half a unit in
+// the last place (about 1.1E-16 relative) of the exact value, far closer than
+// the spacing of 15-digit decimals. So when that text has no more digits than
+// wanted it is the rounded value, and when it has more, rounding it gives the
+// rounded exact value unless its dropped digits lie so near one half that the
+// exact value could be on the other side of the tie; then it gives up (false).
+bool rounded_shortest_digits(double magnitude, int precision, char* digits, int& x) {
+    if (precision > 15 || !(magnitude >= std::numeric_limits<double>::min()) ||
+        magnitude > std::numeric_limits<double>::max())
+        return false;
+    char text[40];
+    const auto r = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific);
+    char shortest[20];
+    int count = 0;
+    const char* p = text;
+    for (; p < r.ptr && *p != 'e'; ++p)
+        if (*p != '.') shortest[count++] = *p;
+    const bool negative_exponent = p[1] == '-';
+    int exponent = 0;
+    for (p += 2; p < r.ptr; ++p) exponent = exponent * 10 + (*p - '0');
+    x = negative_exponent ? -exponent : exponent;
+    const auto wanted = static_cast<std::size_t>(precision);
+    if (count <= precision) {
+        std::memcpy(digits, shortest, static_cast<std::size_t>(count));
+        std::memset(digits + count, '0', wanted - static_cast<std::size_t>(count));
+        return true;
+    }
+    // The first three dropped digits, as a number of thousandths of a unit.
+    int dropped = 0;
+    for (int k = precision; k < precision + 3; ++k) dropped = dropped * 10 + (k < count ? shortest[k] - '0' : 0);
+    const bool near_half = precision <= 12 ? (dropped == 499 || dropped == 500) : (dropped >= 250 && dropped <= 750);
+    if (near_half) return false;
+    std::memcpy(digits, shortest, wanted);
+    if (dropped >= 500) {
+        int k = precision - 1;
+        while (k >= 0 && digits[k] == '9') digits[k--] = '0';
+        if (k >= 0) {
+            ++digits[k];
+        } else {
+            digits[0] = '1';
+            ++x;
+        }
+    }
+    return true;
+}
+
 Digits significant_digits(double value, int precision, Scratch& scratch) {
     // d.ddd...e-xxx: precision digits, point, 'e', sign, up to 3 digits.
     const std::size_t need = static_cast<std::size_t>(precision) + 8;
@@ -316,6 +363,10 @@ Digits significant_digits(double value, int precision, Scratch& scratch) {
     Digits out;
     if (value == 0) {
         std::memset(buf, '0', static_cast<std::size_t>(precision));
+        out.digits = buf;
+        return out;
+    }
+    if (rounded_shortest_digits(std::fabs(value), precision, buf, out.x)) {
         out.digits = buf;
         return out;
     }

@@ -1,5 +1,8 @@
 #include "textfield.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace util {
 
 std::string field(std::string_view text, std::size_t length) {
@@ -9,8 +12,18 @@ std::string field(std::string_view text, std::size_t length) {
 }
 
 std::size_t last_nonblank(std::string_view text) {
-    const std::size_t position = text.find_last_not_of(' ');
-    return position == std::string_view::npos ? 0 : position + 1;
+    // Fields are mostly trailing blanks (a 1000-character line holding a few
+    // numbers): pass over them eight at a time.
+    std::size_t end = text.size();
+    constexpr std::uint64_t blanks = 0x2020202020202020u;
+    while (end >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + end - 8, 8);
+        if (word != blanks) break;
+        end -= 8;
+    }
+    while (end > 0 && text[end - 1] == ' ') --end;
+    return end;
 }
 
 std::size_t first_nonblank(std::string_view text) {
@@ -18,7 +31,7 @@ std::size_t first_nonblank(std::string_view text) {
     return position == std::string_view::npos ? 0 : position + 1;
 }
 
-bool is_blank(std::string_view text) { return last_nonblank(text) == 0; }
+bool is_blank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
 std::string_view trim_right(std::string_view text) { return text.substr(0, last_nonblank(text)); }
 

@@ -249,7 +249,13 @@ ReadOutcome read_record(int unit, std::string_view& record) {
 ReadOutcome read_field(int unit, std::string& text) {
     std::string_view record;
     const ReadOutcome outcome = read_record(unit, record);
-    if (outcome == ReadOutcome::done) text = field(record, text.size());
+    if (outcome == ReadOutcome::done) {
+        // In place: the field keeps its length and its storage.
+        const std::size_t length = text.size();
+        const std::size_t taken = std::min(record.size(), length);
+        text.replace(0, taken, record.data(), taken);
+        std::fill(text.begin() + static_cast<std::ptrdiff_t>(taken), text.end(), ' ');
+    }
     return outcome;
 }
 

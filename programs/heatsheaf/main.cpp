@@ -27,7 +27,6 @@ constexpr std::size_t name_length = 256;
 constexpr std::size_t index_text_length = 10;
 constexpr std::size_t header_bytes = 52;
 constexpr double initial_maximum = -2.0E300;
-constexpr std::size_t chunk_values = 16 * 1024;
 
 // The answer to a question: the first value of the console input, blank lines
 // passed over; an answer that cannot be read brings the question again.
@@ -209,27 +208,24 @@ void program_body() {
                 // A cell count that the file cannot hold is a damaged file,
                 // not a reason to make arrays of that size.
                 const std::int64_t left = bytes_left(name, offset);
-                if (left >= 0 && static_cast<std::int64_t>(cells * sizeof(double)) > left) csv.condition(cut_short(name));
+                if (left >= 0 && static_cast<std::int64_t>(cells * sizeof(double)) > left)
+                    csv.condition(cut_short(name));
                 have_count = true;
                 value_count = count;
-                temps.resize(std::min(cells, chunk_values));
+                temps.resize(cells);
                 maxima.assign(cells, initial_maximum);
                 for (const std::int64_t earlier : waiting) csv.add_line(earlier, maxima);
                 waiting.clear();
             } else if (count != value_count) {
                 csv.fatal("Disparity between temperature arrays.");
             }
-            // The values in chunks that stay in the processor's cache between
-            // their read and their use.
-            for (std::size_t done = 0; done < cells;) {
-                const std::size_t n = std::min(temps.size(), cells - done);
-                const util::ReadOutcome values = util::read_float64s(input_unit, temps.data(), n);
+            if (cells > 0) {
+                const util::ReadOutcome values = util::read_float64s(input_unit, temps.data(), cells);
                 if (values == util::ReadOutcome::end) csv.condition(cut_short(name));
                 if (values == util::ReadOutcome::error) csv.condition(unreadable(name));
-                raise_maxima(temps.data(), maxima.data() + done, n);
-                done += n;
+                offset += static_cast<std::int64_t>(cells * sizeof(double));
             }
-            offset += static_cast<std::int64_t>(cells * sizeof(double));
+            raise_maxima(temps.data(), maxima.data(), cells);
         }
         util::close_unit(input_unit);
         util::console_line(" - file " + name + " read ok.");

@@ -21,7 +21,7 @@ namespace mottler {
 namespace {
 
 // Realisations are summed in groups of this many, a whole group at a time.
-constexpr std::size_t group = 4;
+constexpr std::size_t group = 8;
 
 // pi in single precision, widened, over 180: degrees to radians. The fields
 // depend on this exact factor.
@@ -86,6 +86,22 @@ bool finite(double value) { return std::isfinite(value); }
 // so that the reach below holds with room to spare.
 bool moderate(double value) { return value >= 1.0e-100 && value <= 1.0e100; }
 
+// At least `size` elements in `values`.
+template <typename T>
+void make_room(std::vector<T>& values, std::size_t size) {
+    if (values.size() < size) values.resize(std::max(size, 2 * values.size()));
+}
+
+// The region within reach of a target, with room to spare: the ellipse
+// (u / along)^2 + (v / across)^2 <= 1 in the target's rotated frame, which
+// holds every offset that the exact tests can accept.
+struct Reach {
+    // Coefficients of a dx^2 + 2 b dx dy + c dy^2 <= 1 and p q = a c - b^2.
+    double a, b, c, pq;
+    double hx, hy;  // half-extents along x and y
+    double pad;     // added to every edge of a box or band
+};
+
 // A uniform grid of cells over the source points. It only narrows the
 // candidates of a target: every candidate still goes through the exact
 // tests, in increasing source number, so the sums are formed as without it.
@@ -95,12 +111,12 @@ public:
         const SourcePoints& s = setup.source;
         const std::size_t count = s.size();
         const char f = setup.function;
+        if (!wanted || count == 0 || count > 0xffffffffu) return;
         // With a cut-off this large everything is within reach.
-        if (!wanted || count == 0) return;
         if ((f == 'x' || f == 'g') && !(finite(setup.cutoff) && setup.cutoff < 1.0e30)) return;
         double min_x = s.xs[0], max_x = s.xs[0], min_y = s.ys[0], max_y = s.ys[0];
         for (std::size_t i = 0; i < count; ++i) {
-            if (!finite(s.xs[i]) || !finite(s.ys[i]) || std::fabs(s.xs[i]) > 1.0e100 || std::fabs(s.ys[i]) > 1.0e100)
+            if (!finite(s.xs[i]) || !finite(s.ys[i]) || std::fabs(s.xs[i]) > 1.0e50 || std::fabs(s.ys[i]) > 1.0e50)
                 return;  // such a point may be within reach of anything
             min_x = std::min(min_x, s.xs[i]);
             max_x = std::max(max_x, s.xs[i]);
@@ -115,57 +131,102 @@ public:
         const double extent = std::max(w, h);
         const double n = static_cast<double>(count);
         if (extent > 0.0) {
-            // About two points a cell.
-            double cell = (w > 0.0 && h > 0.0) ? std::sqrt(w * h * 2.0 / n) : extent * 2.0 / n;
-            cell = std::max(cell, extent / 4096.0);
-            inverse_ = 1.0 / cell;
+            // About one point a cell.
+            cell_ = (w > 0.0 && h > 0.0) ? std::sqrt(w * h / n) : extent / n;
+            cell_ = std::max(cell_, extent / 4096.0);
+            inverse_ = 1.0 / cell_;
             nx_ = std::min<std::size_t>(static_cast<std::size_t>(w * inverse_) + 1, 4097);
             ny_ = std::min<std::size_t>(static_cast<std::size_t>(h * inverse_) + 1, 4097);
         }
         start_.assign(nx_ * ny_ + 1, 0);
-        cell_of_.resize(count);
+        std::vector<std::size_t> cell_of(count);
         for (std::size_t i = 0; i < count; ++i) {
-            cell_of_[i] = cell_at(column(s.xs[i]), row(s.ys[i]));
-            ++start_[cell_of_[i] + 1];
+            cell_of[i] = cell_at(column(s.xs[i]), row(s.ys[i]));
+            ++start_[cell_of[i] + 1];
         }
         for (std::size_t c = 0; c < nx_ * ny_; ++c) start_[c + 1] += start_[c];
         members_.resize(count);
-        std::vector<std::uint32_t> fill(start_.begin(), start_.end() - 1);
-        for (std::size_t i = 0; i < count; ++i) members_[fill[cell_of_[i]]++] = static_cast<std::uint32_t>(i);
-        cell_of_.clear();
-        cell_of_.shrink_to_fit();
+        std::vector<std::size_t> fill(start_.begin(), start_.end() - 1);
+        for (std::size_t i = 0; i < count; ++i) members_[fill[cell_of[i]]++] = static_cast<std::uint32_t>(i);
+        // Sources listed row by row, as a grid usually is, come out of the
+        // cells in increasing number: then the candidates need no sorting.
+        in_order_ = std::is_sorted(members_.begin(), members_.end());
         usable_ = true;
     }
 
     bool usable() const { return usable_; }
+    double scale() const { return scale_; }
 
-    // Marks in `marks` (one bit per source point) every point of the cells
-    // that the box [x - hx, x + hx] x [y - hy, y + hy] touches; sets the
-    // range of words touched.
-    void mark(double x, double y, double hx, double hy, std::vector<std::uint64_t>& marks, std::size_t& first_word,
-              std::size_t& last_word) const {
-        const std::size_t c0 = column(x - hx), c1 = column(x + hx);
-        const std::size_t r0 = row(y - hy), r1 = row(y + hy);
-        first_word = std::numeric_limits<std::size_t>::max();
-        last_word = 0;
+    // The source points of every cell that the reach of the target at
+    // (x, y) touches, in increasing number, into `candidates` (made larger
+    // when they do not fit); returns their count. `marks` has one bit per
+    // source point, all clear, and is left so.
+    std::size_t collect(double x, double y, const Reach& reach, std::vector<std::uint64_t>& marks,
+                        std::vector<std::uint32_t>& candidates) const {
+        std::size_t count = 0;
+        const std::size_t r0 = row(y - reach.hy - reach.pad), r1 = row(y + reach.hy + reach.pad);
+        std::size_t first_word = std::numeric_limits<std::size_t>::max(), last_word = 0;
+        std::size_t marked = 0;
+        // Row boundaries are where the rounded cell position changes; the
+        // bands are widened well beyond that rounding.
+        const double band_pad = cell_ * 1.0e-6 + reach.pad;
         for (std::size_t r = r0; r <= r1; ++r) {
+            double d0 = -reach.hy, d1 = reach.hy;
+            if (r > 0 && ny_ > 1) d0 = std::max(d0, y0_ + static_cast<double>(r) * cell_ - y - band_pad);
+            if (r + 1 < ny_) d1 = std::min(d1, y0_ + static_cast<double>(r + 1) * cell_ - y + band_pad);
+            if (d0 > d1) continue;
+            double left, right;
+            band_extent(reach, d0, d1, left, right);
+            const std::size_t c0 = column(x + left - reach.pad), c1 = column(x + right + reach.pad);
             const std::size_t begin = start_[cell_at(c0, r)];
             const std::size_t end = start_[cell_at(c1, r) + 1];
+            if (in_order_) {
+                // Rows and their cells are visited in increasing order, and
+                // so are their members.
+                make_room(candidates, count + (end - begin));
+                std::copy(members_.begin() + static_cast<std::ptrdiff_t>(begin),
+                          members_.begin() + static_cast<std::ptrdiff_t>(end), candidates.begin() + static_cast<std::ptrdiff_t>(count));
+                count += end - begin;
+                continue;
+            }
+            marked += end - begin;
             for (std::size_t m = begin; m < end; ++m) {
-                const std::uint32_t i = members_[m];
-                const std::size_t word = i >> 6;
-                marks[word] |= std::uint64_t{1} << (i & 63);
+                const std::size_t word = members_[m] >> 6;
+                marks[word] |= std::uint64_t{1} << (members_[m] & 63);
                 first_word = std::min(first_word, word);
                 last_word = std::max(last_word, word);
             }
         }
+        make_room(candidates, marked);
+        std::uint32_t* const out = candidates.data();
+        for (std::size_t word = first_word; word <= last_word && first_word <= last_word; ++word) {
+            std::uint64_t bits = marks[word];
+            if (bits == 0) continue;
+            marks[word] = 0;
+            do {
+                out[count++] =
+                    static_cast<std::uint32_t>(word * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+                bits &= bits - 1;
+            } while (bits != 0);
+        }
+        return count;
     }
 
-    double scale() const { return scale_; }
-
 private:
-    // Cells of a row are contiguous, so the cells c0 .. c1 of row r are the
-    // members from start_[cell(c0, r)] to start_[cell(c1, r) + 1].
+    // The least and largest dx of the reach over dy in [d0, d1]. The right
+    // edge (-b dy + sqrt(a - pq dy^2)) / a is concave in dy, so its largest
+    // value is at the ellipse's rightmost point when that lies in the band,
+    // else at an end of the band; the left edge likewise.
+    static void band_extent(const Reach& e, double d0, double d1, double& left, double& right) {
+        auto root = [&](double dy) { return std::sqrt(std::max(0.0, e.a - e.pq * dy * dy)); };
+        const double r0 = root(d0), r1 = root(d1);
+        const double at_right = -e.b * e.hx / e.c;  // dy of the rightmost point; the leftmost is at -at_right
+        right = (at_right >= d0 && at_right <= d1) ? e.hx : std::max((-e.b * d0 + r0) / e.a, (-e.b * d1 + r1) / e.a);
+        left = (-at_right >= d0 && -at_right <= d1) ? -e.hx : std::min((-e.b * d0 - r0) / e.a, (-e.b * d1 - r1) / e.a);
+    }
+
+    // Members of a row's cells are contiguous: the cells c0 .. c1 of row r
+    // hold the members from start_[cell(c0, r)] to start_[cell(c1, r) + 1].
     std::size_t cell_at(std::size_t c, std::size_t r) const { return r * nx_ + c; }
 
     // Rounding is monotonic, so a coordinate at least as large as another
@@ -179,11 +240,17 @@ private:
     }
 
     bool usable_ = false;
-    double x0_ = 0.0, y0_ = 0.0, inverse_ = 0.0, scale_ = 0.0;
+    bool in_order_ = false;
+    double x0_ = 0.0, y0_ = 0.0, cell_ = 1.0, inverse_ = 0.0, scale_ = 0.0;
     std::size_t nx_ = 1, ny_ = 1;
     std::vector<std::size_t> start_;
-    std::vector<std::size_t> cell_of_;
     std::vector<std::uint32_t> members_;
+};
+
+// A source point within reach and its weight.
+struct Weight {
+    std::size_t i;
+    double w;
 };
 
 // What one worker needs for its targets.
@@ -191,6 +258,8 @@ struct Scratch {
     std::vector<double> block_sum;
     std::vector<double> d;  // the conditioning points' distances
     std::vector<std::uint64_t> marks;
+    std::vector<std::uint32_t> candidates;
+    std::vector<Weight> weights;
 };
 
 // One block of realisations, r0 .. r0 + nb - 1.
@@ -199,10 +268,43 @@ struct Block {
     std::size_t nb;
 };
 
+// block_sum(k) = sum over the weights, in their order, of iid(i, k) * w, for
+// the realisations of the first `groups` groups. The eight sums of a group
+// stay in registers while the weights are run through; each sum still takes
+// its terms one by one in source order.
+void weighted_sums(double* block_sum, const double* iid, std::size_t stride, const Weight* weights,
+                   std::size_t count, std::size_t groups) {
+    for (std::size_t g = 0; g < groups; ++g) {
+        const double* const base = iid + g * group;
+        double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0, s4 = 0.0, s5 = 0.0, s6 = 0.0, s7 = 0.0;
+        for (std::size_t n = 0; n < count; ++n) {
+            const double* const v = base + weights[n].i * stride;
+            const double w = weights[n].w;
+            s0 = s0 + v[0] * w;
+            s1 = s1 + v[1] * w;
+            s2 = s2 + v[2] * w;
+            s3 = s3 + v[3] * w;
+            s4 = s4 + v[4] * w;
+            s5 = s5 + v[5] * w;
+            s6 = s6 + v[6] * w;
+            s7 = s7 + v[7] * w;
+        }
+        double* const out = block_sum + g * group;
+        out[0] = s0;
+        out[1] = s1;
+        out[2] = s2;
+        out[3] = s3;
+        out[4] = s4;
+        out[5] = s5;
+        out[6] = s6;
+        out[7] = s7;
+    }
+}
+
 class Generation {
 public:
     Generation(const MottlerSetup& setup, WorkArrays& work, bool use_index)
-        : setup_(setup), work_(work), index_(setup, use_index && setup.source.size() <= 0xffffffffu) {}
+        : setup_(setup), work_(work), index_(setup, use_index) {}
 
     void prepare(Scratch& scratch) const {
         scratch.block_sum.assign(work_.stride, 0.0);
@@ -221,30 +323,47 @@ public:
     }
 
 private:
-    // The half-extents, along x and y, of a box that holds every offset
-    // within reach, widened far beyond any rounding of the tests; false
-    // when the shape is too extreme for the box to be trusted.
-    bool reach_box(const Shape& s, std::size_t j, double& hx, double& hy) const {
+    // The reach of target j, widened far beyond any rounding of the tests;
+    // false when the shape is too extreme for it to be trusted.
+    bool reach_of(const Shape& s, std::size_t j, Reach& reach) const {
         const TargetPoints& t = setup_.target;
-        if (!finite(t.xt[j]) || !finite(t.yt[j]) || std::fabs(t.xt[j]) > 1.0e100 || std::fabs(t.yt[j]) > 1.0e100)
+        if (!finite(t.xt[j]) || !finite(t.yt[j]) || std::fabs(t.xt[j]) > 1.0e50 || std::fabs(t.yt[j]) > 1.0e50)
             return false;
         if (!moderate(s.ia) || !moderate(s.ib) || !moderate(s.ia2) || !moderate(s.ib2)) return false;
         double along = t.aa[j];
         double across = t.aa[j] / t.anis[j];
-        const char f = setup_.function;
-        if (f == 'x' || f == 'g') {
-            const double root = std::sqrt(std::max(s.cutoff, 0.0));
-            along *= root;
-            across *= root;
+        switch (setup_.function) {
+            case 'x':
+            case 'g': {
+                // a + q <= C; a and q are at least 0.
+                const double root = std::sqrt(std::max(s.cutoff, 0.0));
+                along *= root;
+                across *= root;
+                break;
+            }
+            case 'p':
+                // Only the box |u| <= aa, |v| <= aa / anis is sure: a tiny
+                // power leaves 1 - h^power at 0 beyond h = 1. The ellipse
+                // through its corners holds it.
+                along *= std::sqrt(2.0);
+                across *= std::sqrt(2.0);
+                break;
+            default: break;  // spherical: h <= 1
         }
-        const double ac = std::fabs(s.cs), as = std::fabs(s.sn);
-        hx = ac * along + as * across;
-        hy = as * along + ac * across;
-        const double pad = 1.0e-6 * (hx + hy) + 1.0e-9 * (std::fabs(t.xt[j]) + std::fabs(t.yt[j]) + index_.scale()) +
-                           1.0e-100;
-        hx += pad;
-        hy += pad;
-        return finite(hx) && finite(hy) && hx < 1.0e100 && hy < 1.0e100;
+        along = along * (1.0 + 1.0e-6) + 1.0e-30;
+        across = across * (1.0 + 1.0e-6) + 1.0e-30;
+        if (!(along <= 1.0e50 && across <= 1.0e50)) return false;
+        const double p = 1.0 / (along * along), q = 1.0 / (across * across);
+        reach.a = s.cs * s.cs * p + s.sn * s.sn * q;
+        reach.b = s.cs * s.sn * (p - q);
+        reach.c = s.sn * s.sn * p + s.cs * s.cs * q;
+        reach.pq = p * q;
+        reach.hx = std::sqrt(reach.c / reach.pq);
+        reach.hy = std::sqrt(reach.a / reach.pq);
+        reach.pad = 1.0e-6 * (reach.hx + reach.hy) +
+                    1.0e-9 * (std::fabs(t.xt[j]) + std::fabs(t.yt[j]) + index_.scale()) + 1.0e-100;
+        return finite(reach.hx) && finite(reach.hy) && reach.a > 0.0 && reach.c > 0.0 && reach.pq > 0.0 &&
+               finite(reach.pq);
     }
 
     template <char F>
@@ -253,43 +372,37 @@ private:
         const TargetPoints& t = setup_.target;
         const Shape s = shape_of(setup_, j);
         const double xt = t.xt[j], yt = t.yt[j];
-        double* const block_sum = scratch.block_sum.data();
-        const std::size_t groups = (block.nb + group - 1) / group;
-        std::fill(block_sum, block_sum + groups * group, 0.0);
-        double w2 = 0.0;
-        const double* const iid = work_.iid.data();
-        const std::size_t stride = work_.stride;
+        const double* const xs = src.xs.data();
+        const double* const ys = src.ys.data();
+        const double* const area = src.area.data();
 
-        auto visit = [&](std::size_t i) {
+        // The source points within reach, in increasing number, with their weights.
+        Weight* weights = nullptr;
+        std::size_t within = 0;
+        double w2 = 0.0;
+        auto consider = [&](std::size_t i) {
             double dtemp;
-            if (!function_value<F>(s, src.xs[i] - xt, src.ys[i] - yt, dtemp)) return;
-            const double w = dtemp * src.area[i];
-            const double* const row = iid + i * stride;
-            for (std::size_t g = 0; g < groups; ++g) {
-                double* const sum = block_sum + g * group;
-                const double* const value = row + g * group;
-                for (std::size_t k = 0; k < group; ++k) sum[k] += value[k] * w;
-            }
+            if (!function_value<F>(s, xs[i] - xt, ys[i] - yt, dtemp)) return;
+            const double w = dtemp * area[i];
+            weights[within++] = {i, w};
             w2 += w * w;
         };
-
-        double hx = 0.0, hy = 0.0;
-        if (index_.usable() && reach_box(s, j, hx, hy)) {
-            std::uint64_t* const marks = scratch.marks.data();
-            std::size_t first = 0, last = 0;
-            index_.mark(xt, yt, hx, hy, scratch.marks, first, last);
-            for (std::size_t word = first; word <= last && first <= last; ++word) {
-                std::uint64_t bits = marks[word];
-                marks[word] = 0;
-                while (bits != 0) {
-                    visit(word * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
-                    bits &= bits - 1;
-                }
-            }
+        Reach reach;
+        if (index_.usable() && reach_of(s, j, reach)) {
+            const std::size_t count = index_.collect(xt, yt, reach, scratch.marks, scratch.candidates);
+            make_room(scratch.weights, count);
+            weights = scratch.weights.data();
+            const std::uint32_t* const candidates = scratch.candidates.data();
+            for (std::size_t n = 0; n < count; ++n) consider(candidates[n]);
         } else {
-            for (std::size_t i = 0; i < src.size(); ++i) visit(i);
+            make_room(scratch.weights, src.size());
+            weights = scratch.weights.data();
+            for (std::size_t i = 0; i < src.size(); ++i) consider(i);
         }
         if (w2 == 0.0) return false;
+
+        double* const block_sum = scratch.block_sum.data();
+        weighted_sums(block_sum, work_.iid.data(), work_.stride, weights, within, (block.nb + group - 1) / group);
 
         double mean = t.m[j];
         double variance = t.var[j];
@@ -382,8 +495,8 @@ void allocate_work_arrays(const MottlerSetup& setup, WorkArrays& work) {
     const auto realisations = static_cast<std::size_t>(setup.realisations);
     try {
         work.stride = (block + group - 1) / group * group;
-        work.iid.assign(sources * work.stride, 0.0);
-        work.field.assign(targets * realisations, 0.0);
+        work.iid.allocate(sources * work.stride);
+        work.field.allocate(targets * realisations);
     } catch (const std::bad_alloc&) {
         fatal_end(" Cannot allocate sufficient memory to continue execution.");
     } catch (const std::length_error&) {
@@ -419,7 +532,7 @@ void run_block_loop(const MottlerSetup& setup, WorkArrays& work, WorkerPool& poo
         const Block block{r0, r1 - r0};
         util::console_line();
         util::console_line(" - undertaking spatial averaging for array block " + number_text(b) + "...");
-        fill_block(setup, work.iid, work.stride, static_cast<int>(block.nb));
+        fill_block(setup, work.iid, work.stride, static_cast<int>(block.nb), pool);
         progress.start();
 
         std::size_t failed = none;

@@ -4,22 +4,43 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
+#include <memory>
 
 #include "setup.h"
 #include "workers.h"
 
 namespace mottler {
 
+// An array of values that are not set when it is created: every element is
+// written before it is read, so its pages are first touched by the threads
+// that write them.
+class Values {
+public:
+    void allocate(std::size_t size) {
+        values_.reset(new double[size]);
+        size_ = size;
+    }
+    double* data() { return values_.get(); }
+    const double* data() const { return values_.get(); }
+    std::size_t size() const { return size_; }
+    double& operator[](std::size_t k) { return values_[k]; }
+    double operator[](std::size_t k) const { return values_[k]; }
+
+private:
+    std::unique_ptr<double[]> values_;
+    std::size_t size_ = 0;
+};
+
 // The work arrays of the generation.
 struct WorkArrays {
     // Row length of `iid`: the block size rounded up, so that the loop over
     // the realisations of a block runs over whole groups of values.
     std::size_t stride = 0;
-    // Row i: the deviates of source point i, one per realisation of the block.
-    std::vector<double> iid;
+    // Row i: the deviates of source point i, one per realisation of the
+    // block, then zeros up to the row's end.
+    Values iid;
     // The field, realisation after realisation: field[r * T + j] for target j.
-    std::vector<double> field;
+    Values field;
 };
 
 // Allocates the work arrays for the set-up; a failure ends the run with the

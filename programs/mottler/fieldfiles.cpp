@@ -31,12 +31,19 @@ void append_number(std::string& out, std::size_t value) {
 void append_lines(std::string& out, const WorkArrays& work, std::size_t targets, std::size_t realisations,
                   std::size_t first, std::size_t last, std::vector<double>& values, std::string& records) {
     static const util::Format value_form("(1PG16.9)", util::Overflow::widen);
-    values.resize(realisations);
+    // The lines' values, realisation by realisation, read from the field in
+    // runs; then each line's values side by side.
+    const std::size_t lines = last - first;
+    values.resize(lines * realisations + realisations);
+    double* const tile = values.data();
+    double* const line = tile + lines * realisations;
+    for (std::size_t r = 0; r < realisations; ++r)
+        std::copy_n(work.field.data() + r * targets + first, lines, tile + r * lines);
     for (std::size_t j = first; j < last; ++j) {
-        for (std::size_t r = 0; r < realisations; ++r) values[r] = work.field[r * targets + j];
+        for (std::size_t r = 0; r < realisations; ++r) line[r] = tile[r * lines + (j - first)];
         // One record a value, each ended by a line end.
         records.clear();
-        util::format_append(records, value_form, {std::span<const double>(values)});
+        util::format_append(records, value_form, {std::span<const double>(line, realisations)});
         append_number(out, j + 1);
         std::size_t begin = 0;
         while (begin < records.size()) {
@@ -80,7 +87,8 @@ void write_csv_lines(MottlerSetup& setup, const WorkArrays& work, WorkerPool& po
         [&](std::size_t c) {
             failed = !util::write_text(setup.csv_unit, texts[c % window]);
             return !failed;
-        });
+        },
+        false);
     const int unit = setup.csv_unit;
     setup.csv_unit = 0;
     if (!util::close_unit(unit) || failed) csv_not_written(setup);

@@ -8,6 +8,13 @@
 
 namespace mottler {
 
+// The generator's two state words: 1 <= s1 <= 2147483562, 1 <= s2 <= 2147483398.
+struct RandomState {
+    std::int32_t s1, s2;
+};
+
+// The run's generator.
+
 // Sets the generator state from two seed words (the program passes the seed
 // as both words, 1 <= seed <= 2147483647).
 void seed_random(std::int32_t p1, std::int32_t p2);
@@ -19,10 +26,17 @@ double uniform_random();
 // One standard normal deviate from the next two uniform numbers.
 double random_normal();
 
-// The two state words, for tests.
-struct RandomState {
-    std::int32_t s1, s2;
-};
 RandomState random_state();
+void set_random_state(RandomState state);
+
+// The same steps on a state of one's own, so that parts of the one stream
+// can be drawn at once.
+double uniform_random(RandomState& state);
+double random_normal(RandomState& state);
+
+// The state `steps` steps after `state`, without taking them: each word is
+// multiplied by its multiplier's power modulo its modulus, which is what
+// the steps do.
+RandomState advance(RandomState state, std::uint64_t steps);
 
 }  // namespace mottler

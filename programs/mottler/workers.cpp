@@ -69,8 +69,9 @@ void WorkerPool::run(const std::function<void(unsigned)>& job) {
 
 void run_in_order(WorkerPool& pool, std::size_t chunks, std::size_t window,
                   const std::function<void(std::size_t, unsigned)>& produce,
-                  const std::function<bool(std::size_t)>& consume) {
+                  const std::function<bool(std::size_t)>& consume, bool caller_produces) {
     if (chunks == 0) return;
+    caller_produces = caller_produces || pool.size() == 1;
     window = std::max<std::size_t>(window, 1);
     std::mutex mutex;
     std::condition_variable main_wait;     // the calling thread: a chunk is produced
@@ -115,7 +116,7 @@ void run_in_order(WorkerPool& pool, std::size_t chunks, std::size_t window,
                     ++consumed;
                     if (!go_on) stop = true;
                     worker_wait.notify_all();
-                } else if (may_start()) {
+                } else if (caller_produces && may_start()) {
                     const std::size_t chunk = next++;
                     lock.unlock();
                     produce(chunk, 0);

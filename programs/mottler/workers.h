@@ -49,10 +49,13 @@ private:
 // calling thread, in increasing order, each chunk as soon as it and all
 // before it are produced. No chunk is started more than `window` chunks
 // ahead of the next one to consume, which bounds what waits in memory. When
-// consume returns false, no further chunk is started or consumed.
+// consume returns false, no further chunk is started or consumed. The
+// calling thread produces chunks too while it has nothing to consume, unless
+// `caller_produces` is false and the pool has threads of its own (when
+// consuming is the slower part, it had better not wait behind a chunk).
 void run_in_order(WorkerPool& pool, std::size_t chunks, std::size_t window,
                   const std::function<void(std::size_t chunk, unsigned worker)>& produce,
-                  const std::function<bool(std::size_t chunk)>& consume);
+                  const std::function<bool(std::size_t chunk)>& consume, bool caller_produces = true);
 
 // Every core of the machine (at least 1).
 unsigned all_cores();

@@ -3,6 +3,7 @@
 // the block size and whether the source index is used.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -62,6 +63,23 @@ TEST(Generator, FirstDeviateAndTwoUniformNumbersEach) {
     EXPECT_NEAR(mottler::random_normal(), -0.3632338770, 5e-11);
     // The deviate took the first two uniform numbers: the next is the third.
     EXPECT_EQ(mottler::uniform_random(), 0.06797508279694325);
+}
+
+TEST(Generator, AdvancingByStepsMatchesTakingThem) {
+    for (const std::int32_t seed : {324853, 1, 2147483647}) {
+        mottler::seed_random(seed, seed);
+        const mottler::RandomState start = mottler::random_state();
+        std::uint64_t taken = 0;
+        for (const std::uint64_t steps : {0ull, 1ull, 2ull, 999ull, 1000000ull}) {
+            while (taken < steps) {
+                mottler::uniform_random();
+                ++taken;
+            }
+            const mottler::RandomState jumped = mottler::advance(start, steps);
+            EXPECT_EQ(jumped.s1, mottler::random_state().s1) << seed << " " << steps;
+            EXPECT_EQ(jumped.s2, mottler::random_state().s2) << seed << " " << steps;
+        }
+    }
 }
 
 // --- The same results however the work is shared.
@@ -183,6 +201,20 @@ TEST(SharedWork, SameFieldsForEveryFunctionThreadCountAndBlockSize) {
         SCOPED_TRACE(std::string("function ") + function);
         expect_same_results(field_case(function, 4100));
     }
+}
+
+TEST(SharedWork, SameFieldsFromSourcesOnAGridListedRowByRowAndInReverse) {
+    // Listed row by row, the cells give their points in increasing order;
+    // listed in reverse they do not.
+    MottlerSetup grid = field_case('x', 700);
+    for (std::size_t i = 0; i < grid.source.size(); ++i) {
+        grid.source.xs[i] = 10.0 * static_cast<double>(i % 20);
+        grid.source.ys[i] = 10.0 * static_cast<double>(i / 20);
+    }
+    expect_same_results(grid);
+    std::reverse(grid.source.xs.begin(), grid.source.xs.end());
+    std::reverse(grid.source.ys.begin(), grid.source.ys.end());
+    expect_same_results(grid);
 }
 
 TEST(SharedWork, SameFieldsInTheLogDomainWithLimitsAndWithEverySourceInReach) {
