@@ -356,6 +356,67 @@ bool rounded_shortest_digits(double magnitude, int precision, char* digits, int&
     return true;
 }
 
+// The powers of ten that are exact doubles.
+constexpr double exact_powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The `count` decimal digits of n (n < 10^count), two at a time.
+void write_digits(std::uint64_t n, int count, char* digits) {
+    static constexpr char pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    int i = count;
+    for (; i >= 2; i -= 2, n /= 100) std::memcpy(digits + i - 2, pairs + 2 * (n % 100), 2);
+    if (i == 1) digits[0] = static_cast<char>('0' + n);
+}
+
+// The quickest road, for up to 12 digits of a value whose scaling to that
+// many integer digits takes a power of ten up to 10^22: that power is exact,
+// so the one rounded multiplication or division that scales the value is
+// within a relative 2^-53 of the exact product, and rounding its fraction
+// gives the rounded exact value unless the fraction lies within that error
+// of one half; then it gives up (false).
+bool scaled_digits(double magnitude, int precision, char* digits, int& x) {
+    if (precision > 12 || !(magnitude >= std::numeric_limits<double>::min()) ||
+        magnitude > std::numeric_limits<double>::max())
+        return false;
+    std::uint64_t bits;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    // 2^b <= magnitude < 2^(b+1); floor(b log10(2)) is the decimal exponent
+    // or one less (78913 / 2^18 is just below log10(2)).
+    const int b = static_cast<int>(bits >> 52) - 1023;
+    const int exponent = (b * 78913) >> 18;  // an arithmetic shift: the floor for negative b too
+    const double low = exact_powers[precision - 1], high = exact_powers[precision];
+    auto scaled = [&](int k, double& y) {
+        if (k > 22 || k < -22) return false;
+        y = k >= 0 ? magnitude * exact_powers[k] : magnitude / exact_powers[-k];
+        return true;
+    };
+    int k = precision - 1 - exponent;
+    double y;
+    if (!scaled(k, y)) return false;
+    if (y >= high) {
+        --k;
+        if (!scaled(k, y)) return false;
+    } else if (y < low) {
+        ++k;
+        if (!scaled(k, y)) return false;
+    }
+    if (!(y >= low && y < high)) return false;
+    auto n = static_cast<std::uint64_t>(y);
+    const double fraction = y - static_cast<double>(n);
+    // The error of y is at most y * 2^-53; keep well clear of it.
+    if (std::fabs(fraction - 0.5) <= y * 0x1p-48) return false;
+    x = precision - 1 - k;
+    if (fraction > 0.5 && ++n == static_cast<std::uint64_t>(high)) {
+        n /= 10;
+        ++x;
+    }
+    write_digits(n, precision, digits);
+    return true;
+}
+
 Digits significant_digits(double value, int precision, Scratch& scratch) {
     // d.ddd...e-xxx: precision digits, point, 'e', sign, up to 3 digits.
     const std::size_t need = static_cast<std::size_t>(precision) + 8;
@@ -366,7 +427,8 @@ Digits significant_digits(double value, int precision, Scratch& scratch) {
         out.digits = buf;
         return out;
     }
-    if (rounded_shortest_digits(std::fabs(value), precision, buf, out.x)) {
+    if (scaled_digits(std::fabs(value), precision, buf, out.x) ||
+        rounded_shortest_digits(std::fabs(value), precision, buf, out.x)) {
         out.digits = buf;
         return out;
     }
@@ -415,26 +477,30 @@ private:
     // does not fit, asterisks or the narrowest wider field. In a data file a
     // number that would fill its field right behind a digit or a point would
     // run into that number: it takes one column more, a blank.
-    void place(const Number& n, std::int32_t width) {
+    void place(const Number& n, std::int32_t width, std::size_t trailing = 0) {
         const std::size_t w = static_cast<std::size_t>(width);
         const std::size_t len = n.length();
         if (n.fits && len <= w) {
             const bool zero = n.optional_zero && len + 1 <= w;
             const bool fills = len + (zero ? 1 : 0) == w;
-            if (fills && f_.overflow == Overflow::widen && record_ends_in_digit_or_point()) out_ += ' ';
-            out_.append(w - len - (zero ? 1 : 0), ' ');
-            if (n.minus) out_ += '-';
-            if (zero) out_ += '0';
-            out_.append(n.body, n.size);
+            const bool gap = fills && f_.overflow == Overflow::widen && record_ends_in_digit_or_point();
+            // The whole field in one step: blanks, then sign, zero and body over their end.
+            const std::size_t start = out_.size();
+            out_.append((gap ? 1 : 0) + w + trailing, ' ');
+            char* p = out_.data() + start + (gap ? 1 : 0) + (w - len - (zero ? 1 : 0));
+            if (n.minus) *p++ = '-';
+            if (zero) *p++ = '0';
+            std::memcpy(p, n.body, n.size);
             return;
         }
         if (n.fits && f_.overflow == Overflow::widen) {
             if (record_ends_in_digit_or_point()) out_ += ' ';
             if (n.minus) out_ += '-';
             out_.append(n.body, n.size);
-            return;
+        } else {
+            out_.append(w, '*');
         }
-        out_.append(w, '*');
+        out_.append(trailing, ' ');
     }
 
     // The number with every optional zero present and no blanks (G0.d).
@@ -615,8 +681,7 @@ private:
             out_.append(static_cast<std::size_t>(w), '*');
             return;
         }
-        place(n, w - 4);
-        out_.append(4, ' ');
+        place(n, w - 4, 4);
     }
 
     void write_general0(double v, std::int32_t d) {
