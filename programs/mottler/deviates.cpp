@@ -1,5 +1,8 @@
 #include "deviates.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <span>
 
 #include "ends.h"
@@ -37,29 +40,30 @@ void fill_block(const MottlerSetup& setup, Values& iid, std::size_t stride, int 
     const std::size_t sources = setup.source.size();
     if (setup.iid_unit == 0) {
         // Deviate n of the block (realisation n / S, source n % S) takes the
-        // uniform numbers 2n and 2n + 1 after the block's first state.
+        // uniform numbers 2n and 2n + 1 after the block's first state. Each
+        // part takes a run of source points for every realisation, so that
+        // each row of `iid`, and each of its pages, is written by one thread.
         const auto last = static_cast<std::size_t>(nb);
         const std::size_t count = sources * last;
         const RandomState first = random_state();
-        const std::size_t parts = count < 1024 ? 1 : pool.size();
-        auto draw = [&](unsigned part) {
-            if (part >= parts) return;
-            const std::size_t begin = count * part / parts, end = count * (part + 1) / parts;
-            RandomState state = advance(first, 2 * static_cast<std::uint64_t>(begin));
-            std::size_t k = begin / sources, i = begin % sources;
-            for (std::size_t n = begin; n < end; ++n) {
-                iid[i * stride + k] = random_normal(state);
-                if (k + 1 == last) clear_rest(iid, i, stride, last);
-                if (++i == sources) {
-                    i = 0;
-                    ++k;
-                }
+        // Parts are taken as the threads come free: a thread that is held
+        // up by other work on the machine holds up no others.
+        const std::size_t parts = count < 1024 ? 1 : std::min<std::size_t>(4 * pool.size(), sources);
+        auto draw = [&](std::size_t part) {
+            const std::size_t begin = sources * part / parts, end = sources * (part + 1) / parts;
+            for (std::size_t k = 0; k < last; ++k) {
+                RandomState state = advance(first, 2 * static_cast<std::uint64_t>(k * sources + begin));
+                for (std::size_t i = begin; i < end; ++i) iid[i * stride + k] = random_normal(state);
             }
+            for (std::size_t i = begin; i < end; ++i) clear_rest(iid, i, stride, last);
         };
         if (parts == 1) {
             draw(0);
         } else {
-            pool.run(draw);
+            std::atomic<std::size_t> next{0};
+            pool.run([&](unsigned) {
+                for (std::size_t part; (part = next.fetch_add(1, std::memory_order_relaxed)) < parts;) draw(part);
+            });
         }
         set_random_state(advance(first, 2 * static_cast<std::uint64_t>(count)));
         return;

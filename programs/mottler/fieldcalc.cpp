@@ -253,8 +253,8 @@ struct Weight {
     double w;
 };
 
-// What one worker needs for its targets.
-struct Scratch {
+// What one worker needs for its targets, on cache lines of its own.
+struct alignas(64) Scratch {
     std::vector<double> block_sum;
     std::vector<double> d;  // the conditioning points' distances
     std::vector<std::uint64_t> marks;
@@ -310,6 +310,11 @@ public:
         scratch.block_sum.assign(work_.stride, 0.0);
         scratch.d.assign(setup_.conditioning.size(), 0.0);
         if (index_.usable()) scratch.marks.assign((setup_.source.size() + 63) / 64, 0);
+        // Room for the usual number of candidates made here, so that the
+        // workers seldom allocate.
+        const std::size_t room = std::min<std::size_t>(setup_.source.size(), 4096);
+        scratch.candidates.resize(room);
+        scratch.weights.resize(room);
     }
 
     // Target j for the block; false when no source point is within reach.

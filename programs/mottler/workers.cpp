@@ -1,6 +1,10 @@
 #include "workers.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <limits>
+#include <memory>
 #include <system_error>
 
 namespace mottler {
@@ -73,67 +77,81 @@ void run_in_order(WorkerPool& pool, std::size_t chunks, std::size_t window,
     if (chunks == 0) return;
     caller_produces = caller_produces || pool.size() == 1;
     window = std::max<std::size_t>(window, 1);
-    std::mutex mutex;
-    std::condition_variable main_wait;     // the calling thread: a chunk is produced
-    std::condition_variable worker_wait;   // the workers: the window moved on
-    std::vector<char> produced(chunks, 0);
-    std::size_t next = 0;      // the next chunk to start
-    std::size_t consumed = 0;  // chunks consumed
-    bool stop = false;
+    // Chunks are claimed from one counter and handed over through flags, so
+    // that a chunk costs a few atomic operations and no lock. A thread sleeps
+    // (futex) only when it has to wait: the calling thread for the next chunk
+    // to consume, a worker for the window to move on.
+    std::atomic<std::size_t> next{0};  // the next chunk to claim
+    std::unique_ptr<std::atomic<std::uint32_t>[]> produced(new std::atomic<std::uint32_t>[chunks]());
+    std::atomic<std::uint32_t> productions{0};  // changes whenever a chunk is produced, or on a stop
+    std::atomic<std::size_t> consumed{0};       // published for the workers; `all_consumed` on a stop
+    std::atomic<bool> stop{false};
+    constexpr std::size_t all_consumed = std::numeric_limits<std::size_t>::max() / 2;
+    // The window moves on for the workers in steps, so that they are not all
+    // woken for every chunk consumed.
+    const std::size_t step = std::max<std::size_t>(1, window / 4);
 
-    auto may_start = [&] { return !stop && next < chunks && next < consumed + window; };
+    auto halt = [&] {
+        stop.store(true);
+        productions.fetch_add(1);
+        productions.notify_all();
+        consumed.store(all_consumed);
+        consumed.notify_all();
+    };
+    auto finish = [&](std::size_t chunk) {
+        produced[chunk].store(1, std::memory_order_release);
+        productions.fetch_add(1, std::memory_order_release);
+        productions.notify_one();
+    };
 
     pool.run([&](unsigned worker) {
-        std::unique_lock<std::mutex> lock(mutex);
         if (worker != 0) {
             for (;;) {
-                worker_wait.wait(lock, [&] { return stop || next >= chunks || may_start(); });
-                if (!may_start()) return;
-                const std::size_t chunk = next++;
-                lock.unlock();
+                if (stop.load(std::memory_order_relaxed)) return;
+                const std::size_t chunk = next.fetch_add(1, std::memory_order_relaxed);
+                if (chunk >= chunks) return;
+                for (std::size_t seen = consumed.load(std::memory_order_acquire); chunk >= seen + window;
+                     seen = consumed.load(std::memory_order_acquire))
+                    consumed.wait(seen, std::memory_order_acquire);
+                if (stop.load(std::memory_order_relaxed)) return;
                 try {
                     produce(chunk, worker);
                 } catch (...) {
-                    lock.lock();
-                    stop = true;
-                    worker_wait.notify_all();
-                    main_wait.notify_one();
+                    halt();
                     throw;
                 }
-                lock.lock();
-                produced[chunk] = 1;
-                main_wait.notify_one();
+                finish(chunk);
             }
         }
         // The calling thread consumes in order, and produces while it waits.
         try {
-            while (consumed < chunks && !stop) {
-                if (produced[consumed]) {
-                    const std::size_t chunk = consumed;
-                    lock.unlock();
-                    const bool go_on = consume(chunk);
-                    lock.lock();
-                    ++consumed;
-                    if (!go_on) stop = true;
-                    worker_wait.notify_all();
-                } else if (caller_produces && may_start()) {
-                    const std::size_t chunk = next++;
-                    lock.unlock();
-                    produce(chunk, 0);
-                    lock.lock();
-                    produced[chunk] = 1;
-                } else {
-                    main_wait.wait(lock);
+            std::size_t done = 0;
+            while (done < chunks && !stop.load(std::memory_order_relaxed)) {
+                const std::uint32_t seen = productions.load(std::memory_order_acquire);
+                if (produced[done].load(std::memory_order_acquire)) {
+                    const bool go_on = consume(done);
+                    ++done;
+                    if (!go_on) break;
+                    if (done % step == 0 || done == chunks) {
+                        consumed.store(done, std::memory_order_release);
+                        consumed.notify_all();
+                    }
+                    continue;
                 }
+                std::size_t chunk = next.load(std::memory_order_relaxed);
+                if (caller_produces && chunk < chunks && chunk < done + window &&
+                    next.compare_exchange_strong(chunk, chunk + 1, std::memory_order_relaxed)) {
+                    produce(chunk, 0);
+                    finish(chunk);
+                    continue;
+                }
+                productions.wait(seen, std::memory_order_acquire);
             }
         } catch (...) {
-            if (!lock.owns_lock()) lock.lock();
-            stop = true;
-            worker_wait.notify_all();
+            halt();
             throw;
         }
-        stop = true;
-        worker_wait.notify_all();
+        halt();
     });
 }
 

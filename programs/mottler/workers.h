@@ -45,14 +45,15 @@ private:
 };
 
 // Chunks 0 .. chunks - 1: produce(chunk, worker) runs on any worker, once per
-// chunk, chunks being started in increasing order; consume(chunk) runs on the
+// chunk, chunks being claimed in increasing order; consume(chunk) runs on the
 // calling thread, in increasing order, each chunk as soon as it and all
-// before it are produced. No chunk is started more than `window` chunks
-// ahead of the next one to consume, which bounds what waits in memory. When
-// consume returns false, no further chunk is started or consumed. The
-// calling thread produces chunks too while it has nothing to consume, unless
-// `caller_produces` is false and the pool has threads of its own (when
-// consuming is the slower part, it had better not wait behind a chunk).
+// before it are produced. No chunk is begun `window` or more chunks ahead of
+// the next one to consume, which bounds what waits in memory. When consume
+// returns false, no further chunk is consumed and those not yet begun are
+// left undone. The calling thread produces chunks too while it has nothing to
+// consume, unless `caller_produces` is false and the pool has threads of its
+// own (when consuming is the slower part, it had better not wait behind a
+// chunk). Handing a chunk over takes no lock.
 void run_in_order(WorkerPool& pool, std::size_t chunks, std::size_t window,
                   const std::function<void(std::size_t chunk, unsigned worker)>& produce,
                   const std::function<bool(std::size_t chunk)>& consume, bool caller_produces = true);
