@@ -44,6 +44,10 @@ struct Format::Compiled {
     std::size_t revert = 0;
     bool revert_has_data = false;
     int depth = 0;  // deepest group nesting
+    // A format of scale factors and then one real descriptor taken once, such
+    // as (1PG16.9): the index of that descriptor, which then takes each value
+    // in a record of its own; none otherwise.
+    std::size_t lone_real = static_cast<std::size_t>(-1);
     Overflow overflow = Overflow::asterisks;
 };
 
@@ -81,6 +85,18 @@ public:
             if (out_.items[k].op == Op::group_end) {
                 out_.revert = static_cast<std::size_t>(out_.items[k].w);
                 break;
+            }
+        }
+        const std::size_t last = out_.items.size() - (out_.items.empty() ? 0 : 1);
+        bool scales_before = true;
+        for (std::size_t k = 0; k < last; ++k) scales_before = scales_before && out_.items[k].op == Op::scale;
+        if (!out_.items.empty() && scales_before && out_.items[last].repeat == 1) {
+            switch (out_.items[last].op) {
+                case Op::fixed: case Op::exponent: case Op::general: case Op::general0:
+                    out_.lone_real = last;
+                    break;
+                default:
+                    break;
             }
         }
         for (std::size_t k = out_.revert; k < out_.items.size(); ++k) {
@@ -461,6 +477,27 @@ public:
     void run(std::span<const FormatArg> args);
 
 private:
+    // run() for a format of scale factors and one real descriptor: each value
+    // takes the scale factors and the descriptor and ends its record, which
+    // is what working through the items would do, without the look-ups.
+    void run_lone_real(std::span<const FormatArg> args) {
+        const auto& items = f_.items;
+        const Compiled::Item& it = items[f_.lone_real];
+        bool first = true;
+        for (const FormatArg& a : args) {
+            for (std::size_t k = 0; k < a.count(); ++k) {
+                if (!first) {
+                    end_record();
+                    if (records_ >= max_records_) return;
+                }
+                first = false;
+                for (std::size_t s = 0; s < f_.lone_real; ++s) scale_ = items[s].w;
+                write_data(it, a, k);
+            }
+        }
+    }
+
+private:
     void end_record() {
         out_ += '\n';
         record_start_ = out_.size();
@@ -672,10 +709,14 @@ private:
     }
 
     void write_general(double v, std::int32_t w, std::int32_t d) {
-        Number n;
-        if (special(v, n)) return place_special(n, w);
+        if (!std::isfinite(v)) {
+            Number n;
+            special(v, n);
+            return place_special(n, w);
+        }
         bool fixed = false;
-        n = general_number(v, d, fixed);
+        // Made in place: a copy of a number just written would wait for its stores.
+        const Number n = general_number(v, d, fixed);
         if (!fixed) return place(n, w);
         if (w <= 4) {
             out_.append(static_cast<std::size_t>(w), '*');
@@ -732,6 +773,7 @@ private:
 };
 
 void Writer::run(std::span<const FormatArg> args) {
+    if (f_.lone_real < f_.items.size()) return run_lone_real(args);
     // The next value: args[arg], element elem.
     std::size_t arg = 0;
     std::size_t elem = 0;
