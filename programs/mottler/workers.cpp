@@ -145,6 +145,10 @@ void run_in_order(WorkerPool& pool, std::size_t chunks, std::size_t window,
                     finish(chunk);
                     continue;
                 }
+                // The calling thread has nothing else to do: it looks again
+                // for a while before it sleeps, since waking takes long.
+                for (int spin = 0; spin < 1000 && productions.load(std::memory_order_acquire) == seen; ++spin)
+                    std::this_thread::yield();
                 productions.wait(seen, std::memory_order_acquire);
             }
         } catch (...) {
