@@ -20,27 +20,23 @@ void linesplit(int& ifail, int nword) {
     // that no caller can mean.
     if (nword > static_cast<int>(max_words) || nword < 0) sub_error("LINESPLIT");
     const std::string_view line = line_buffer;
-    const std::size_t last = last_nonblank(line);  // columns from 1; a trailing tab counts
-    if (last == 0) {
-        ifail = -1;
-        return;
-    }
+    // Columns beyond the last non-blank one are blanks, which are
+    // separators: the words are found from the front, without first looking
+    // for the line's end through its trailing blanks.
+    const std::size_t size = line.size();
     std::size_t column = 1;
     for (int word = 0; word < nword; ++word) {
-        while (column <= last && is_separator(line[column - 1])) ++column;
-        if (column > last) {
-            ifail = 1;
+        while (column <= size && is_separator(line[column - 1])) ++column;
+        if (column > size) {
+            // A blank line is told apart from one of separators only.
+            ifail = word == 0 && last_nonblank(line) == 0 ? -1 : 1;
             return;
         }
         word_begin[word] = static_cast<int>(column);
-        while (column <= last && !is_separator(line[column - 1])) ++column;
+        while (column <= size && !is_separator(line[column - 1])) ++column;
         word_end[word] = static_cast<int>(column - 1);
-        if (column > last) {
-            // The word runs to the end of the line: nothing follows it.
-            if (word + 1 < nword) ifail = 1;
-            return;
-        }
     }
+    if (nword == 0 && last_nonblank(line) == 0) ifail = -1;
 }
 
 }  // namespace util
