@@ -20,8 +20,12 @@ const std::string bin_unform = field("binary", 20);
 
 namespace {
 
-// Text files are read in large chunks and split into records in place.
+// Text files are read in chunks and split into records in place; output
+// is written through a buffer of the same size.
 constexpr std::size_t chunk_size = 1 << 20;
+// The record buffer starts this large and grows only for longer records:
+// fresh pages of memory cost more than a few more reads.
+constexpr std::size_t read_chunk_size = 1 << 16;
 
 struct UnitEntry {
     std::string name;
@@ -31,7 +35,8 @@ struct UnitEntry {
     bool owns_file = true;  // false for the console streams
     bool failed = false;    // a write has failed
     // Record reading of text files.
-    std::vector<char> buffer;
+    std::unique_ptr<char[]> buffer;  // not set when made: only what is read into it is looked at
+    std::size_t buffer_size = 0;
     std::size_t begin = 0;  // first byte not yet handed out
     std::size_t end = 0;    // one past the last byte read
     bool at_eof = false;
@@ -84,7 +89,7 @@ ReadOutcome read_console_record(UnitEntry& entry, std::string_view& record) {
 
 ReadOutcome read_file_record(UnitEntry& entry, std::string_view& record) {
     for (;;) {
-        const char* start = entry.buffer.data() + entry.begin;
+        const char* start = entry.buffer.get() + entry.begin;
         const std::size_t available = entry.end - entry.begin;
         const void* newline = available > 0 ? std::memchr(start, '\n', available) : nullptr;
         if (newline) {
@@ -102,14 +107,19 @@ ReadOutcome read_file_record(UnitEntry& entry, std::string_view& record) {
         }
         // Keep the unfinished record and read the next chunk behind it.
         if (entry.begin > 0) {
-            if (available > 0) std::memmove(entry.buffer.data(), start, available);
+            if (available > 0) std::memmove(entry.buffer.get(), start, available);
             entry.begin = 0;
             entry.end = available;
         }
-        if (entry.buffer.size() - entry.end < chunk_size / 2)
-            entry.buffer.resize(std::max(entry.buffer.size() * 2, chunk_size));
+        if (entry.buffer_size - entry.end < read_chunk_size / 2) {
+            const std::size_t size = std::max(entry.buffer_size * 2, read_chunk_size);
+            std::unique_ptr<char[]> larger(new char[size]);
+            if (entry.end > 0) std::memcpy(larger.get(), entry.buffer.get(), entry.end);
+            entry.buffer = std::move(larger);
+            entry.buffer_size = size;
+        }
         const std::size_t got =
-            std::fread(entry.buffer.data() + entry.end, 1, entry.buffer.size() - entry.end, entry.file);
+            std::fread(entry.buffer.get() + entry.end, 1, entry.buffer_size - entry.end, entry.file);
         entry.end += got;
         if (got == 0) {
             if (std::ferror(entry.file)) return ReadOutcome::error;
