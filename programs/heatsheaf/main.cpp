@@ -161,13 +161,13 @@ std::string unreadable(const std::string& name) { return "File " + name + " cann
 
 // How the reading of one file ended.
 enum class FileEnd {
-    finished,          // read to its end
-    unreadable,        // a read failed
-    layer,             // a block of another layer than 1
-    disparity,         // a block of another value count than the one assumed
+    finished,             // read to its end
+    unreadable,           // a read failed
+    layer,                // a block of another layer than 1
+    disparity,            // a block of another value count than the one assumed
     too_short_for_count,  // its first block's count needs more bytes than the file holds
-    cut_short,         // the file ends within a block's values
-    no_memory,         // the arrays for its first block's count could not be made
+    cut_short,            // the file ends within a block's values
+    no_memory,            // the arrays for its first block's count could not be made
 };
 
 // What a reader found in one file. The files of the series are read several
