@@ -1,8 +1,9 @@
+#include <array>
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <tuple>
+#include <vector>
 
 #include "defn.h"
 #include "numform.h"
@@ -20,10 +21,13 @@ namespace {
 // large for its columns is written in full ("(i1000)"), so that a word or
 // text of any length is still read whole.
 const Format& run_time_format(bool integer, int digits, int width) {
-    static std::map<std::tuple<bool, int, int>, Format> cache;
-    const auto key = std::make_tuple(integer, digits, width);
-    auto found = cache.find(key);
-    if (found != cache.end()) return found->second;
+    // One compiled format per kind and width, found by index: every word of
+    // a point file is converted through this.
+    static std::array<std::vector<std::unique_ptr<Format>>, 4> cache;
+    auto& formats = cache[(integer ? 2 : 0) + (digits == 3 ? 0 : 1)];
+    const auto slot = static_cast<std::size_t>(width);
+    if (slot >= formats.size()) formats.resize(slot + 1);
+    if (formats[slot]) return *formats[slot];
 
     static const Format width3("(I3)", Overflow::widen);
     static const Format width4("(I4)", Overflow::widen);
@@ -31,7 +35,8 @@ const Format& run_time_format(bool integer, int digits, int width) {
     std::string text = std::string(integer ? "(i" : "(f") + width_text + (integer ? ")" : ".0)");
     const std::size_t field_length = integer && digits == 3 ? 8 : 10;
     if (text.size() < field_length) text = field(text, field_length);
-    return cache.emplace(key, Format(text)).first->second;
+    formats[slot] = std::make_unique<Format>(text);
+    return *formats[slot];
 }
 
 template <typename T>

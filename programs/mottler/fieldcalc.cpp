@@ -86,11 +86,16 @@ bool finite(double value) { return std::isfinite(value); }
 // so that the reach below holds with room to spare.
 bool moderate(double value) { return value >= 1.0e-100 && value <= 1.0e100; }
 
+// At least `size` elements in `values`.
+template <typename T>
+void make_room(std::vector<T>& values, std::size_t size) {
+    if (values.size() < size) values.resize(std::max(size, 2 * values.size()));
+}
+
 // The region within reach of a target, with room to spare: the ellipse
 // (u / along)^2 + (v / across)^2 <= 1 in the target's rotated frame, which
 // holds every offset that the exact tests can accept.
 struct Reach {
-    double cs, sn;
     // Coefficients of a dx^2 + 2 b dx dy + c dy^2 <= 1 and p q = a c - b^2.
     double a, b, c, pq;
     double hx, hy;  // half-extents along x and y
@@ -143,6 +148,9 @@ public:
         members_.resize(count);
         std::vector<std::size_t> fill(start_.begin(), start_.end() - 1);
         for (std::size_t i = 0; i < count; ++i) members_[fill[cell_of[i]]++] = static_cast<std::uint32_t>(i);
+        // Sources listed row by row, as a grid usually is, come out of the
+        // cells in increasing number: then the candidates need no sorting.
+        in_order_ = std::is_sorted(members_.begin(), members_.end());
         usable_ = true;
     }
 
@@ -150,14 +158,15 @@ public:
     double scale() const { return scale_; }
 
     // The source points of every cell that the reach of the target at
-    // (x, y) touches, in increasing number, into `candidates` (room for every
-    // source point); returns their count. `marks` has one bit per source
-    // point, all clear, and is left so.
+    // (x, y) touches, in increasing number, into `candidates` (made larger
+    // when they do not fit); returns their count. `marks` has one bit per
+    // source point, all clear, and is left so.
     std::size_t collect(double x, double y, const Reach& reach, std::vector<std::uint64_t>& marks,
-                        std::uint32_t* candidates) const {
+                        std::vector<std::uint32_t>& candidates) const {
         std::size_t count = 0;
         const std::size_t r0 = row(y - reach.hy - reach.pad), r1 = row(y + reach.hy + reach.pad);
         std::size_t first_word = std::numeric_limits<std::size_t>::max(), last_word = 0;
+        std::size_t marked = 0;
         // Row boundaries are where the rounded cell position changes; the
         // bands are widened well beyond that rounding.
         const double band_pad = cell_ * 1.0e-6 + reach.pad;
@@ -171,6 +180,16 @@ public:
             const std::size_t c0 = column(x + left - reach.pad), c1 = column(x + right + reach.pad);
             const std::size_t begin = start_[cell_at(c0, r)];
             const std::size_t end = start_[cell_at(c1, r) + 1];
+            if (in_order_) {
+                // Rows and their cells are visited in increasing order, and
+                // so are their members.
+                make_room(candidates, count + (end - begin));
+                std::copy(members_.begin() + static_cast<std::ptrdiff_t>(begin),
+                          members_.begin() + static_cast<std::ptrdiff_t>(end), candidates.begin() + static_cast<std::ptrdiff_t>(count));
+                count += end - begin;
+                continue;
+            }
+            marked += end - begin;
             for (std::size_t m = begin; m < end; ++m) {
                 const std::size_t word = members_[m] >> 6;
                 marks[word] |= std::uint64_t{1} << (members_[m] & 63);
@@ -178,12 +197,14 @@ public:
                 last_word = std::max(last_word, word);
             }
         }
+        make_room(candidates, marked);
+        std::uint32_t* const out = candidates.data();
         for (std::size_t word = first_word; word <= last_word && first_word <= last_word; ++word) {
             std::uint64_t bits = marks[word];
             if (bits == 0) continue;
             marks[word] = 0;
             do {
-                candidates[count++] =
+                out[count++] =
                     static_cast<std::uint32_t>(word * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
                 bits &= bits - 1;
             } while (bits != 0);
@@ -219,6 +240,7 @@ private:
     }
 
     bool usable_ = false;
+    bool in_order_ = false;
     double x0_ = 0.0, y0_ = 0.0, cell_ = 1.0, inverse_ = 0.0, scale_ = 0.0;
     std::size_t nx_ = 1, ny_ = 1;
     std::vector<std::size_t> start_;
@@ -287,11 +309,7 @@ public:
     void prepare(Scratch& scratch) const {
         scratch.block_sum.assign(work_.stride, 0.0);
         scratch.d.assign(setup_.conditioning.size(), 0.0);
-        scratch.weights.resize(setup_.source.size());
-        if (index_.usable()) {
-            scratch.marks.assign((setup_.source.size() + 63) / 64, 0);
-            scratch.candidates.resize(setup_.source.size());
-        }
+        if (index_.usable()) scratch.marks.assign((setup_.source.size() + 63) / 64, 0);
     }
 
     // Target j for the block; false when no source point is within reach.
@@ -336,8 +354,6 @@ private:
         across = across * (1.0 + 1.0e-6) + 1.0e-30;
         if (!(along <= 1.0e50 && across <= 1.0e50)) return false;
         const double p = 1.0 / (along * along), q = 1.0 / (across * across);
-        reach.cs = s.cs;
-        reach.sn = s.sn;
         reach.a = s.cs * s.cs * p + s.sn * s.sn * q;
         reach.b = s.cs * s.sn * (p - q);
         reach.c = s.sn * s.sn * p + s.cs * s.cs * q;
@@ -361,7 +377,7 @@ private:
         const double* const area = src.area.data();
 
         // The source points within reach, in increasing number, with their weights.
-        Weight* const weights = scratch.weights.data();
+        Weight* weights = nullptr;
         std::size_t within = 0;
         double w2 = 0.0;
         auto consider = [&](std::size_t i) {
@@ -373,10 +389,14 @@ private:
         };
         Reach reach;
         if (index_.usable() && reach_of(s, j, reach)) {
+            const std::size_t count = index_.collect(xt, yt, reach, scratch.marks, scratch.candidates);
+            make_room(scratch.weights, count);
+            weights = scratch.weights.data();
             const std::uint32_t* const candidates = scratch.candidates.data();
-            const std::size_t count = index_.collect(xt, yt, reach, scratch.marks, scratch.candidates.data());
             for (std::size_t n = 0; n < count; ++n) consider(candidates[n]);
         } else {
+            make_room(scratch.weights, src.size());
+            weights = scratch.weights.data();
             for (std::size_t i = 0; i < src.size(); ++i) consider(i);
         }
         if (w2 == 0.0) return false;

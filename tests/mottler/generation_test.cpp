@@ -3,6 +3,7 @@
 // the block size and whether the source index is used.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -200,6 +201,20 @@ TEST(SharedWork, SameFieldsForEveryFunctionThreadCountAndBlockSize) {
         SCOPED_TRACE(std::string("function ") + function);
         expect_same_results(field_case(function, 4100));
     }
+}
+
+TEST(SharedWork, SameFieldsFromSourcesOnAGridListedRowByRowAndInReverse) {
+    // Listed row by row, the cells give their points in increasing order;
+    // listed in reverse they do not.
+    MottlerSetup grid = field_case('x', 700);
+    for (std::size_t i = 0; i < grid.source.size(); ++i) {
+        grid.source.xs[i] = 10.0 * static_cast<double>(i % 20);
+        grid.source.ys[i] = 10.0 * static_cast<double>(i / 20);
+    }
+    expect_same_results(grid);
+    std::reverse(grid.source.xs.begin(), grid.source.xs.end());
+    std::reverse(grid.source.ys.begin(), grid.source.ys.end());
+    expect_same_results(grid);
 }
 
 TEST(SharedWork, SameFieldsInTheLogDomainWithLimitsAndWithEverySourceInReach) {

@@ -124,7 +124,9 @@ def g16_9(value):
     sign = "-" if value < 0 else ""
     e = int(("%.8e" % magnitude).split("e")[1]) + 1
     if 0 <= e <= 9:
-        return (sign + "%.*f" % (9 - e, magnitude)).rjust(12) + "    "
+        # F12.(9 - e); with no decimals the point still stands, last.
+        fixed = "%.*f" % (9 - e, magnitude) + ("." if e == 9 else "")
+        return (sign + fixed).rjust(12) + "    "
     mantissa, exponent = ("%.9e" % magnitude).split("e")
     x = int(exponent)
     tail = ("E%+03d" % x) if abs(x) <= 99 else ("%+04d" % x)
