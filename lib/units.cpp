@@ -22,6 +22,8 @@ namespace {
 
 // Text files are read in large chunks and split into records in place.
 constexpr std::size_t chunk_size = 1 << 20;
+// Written and byte-stream files are buffered in blocks of this size.
+constexpr std::size_t stream_buffer_size = 1 << 18;
 
 struct UnitEntry {
     std::string name;
@@ -29,6 +31,9 @@ struct UnitEntry {
     Access access = Access::read;
     std::FILE* file = nullptr;
     bool owns_file = true;  // false for the console streams
+    // The stream buffer of written and byte-stream files; it must outlive
+    // the stream, so the entry owns it.
+    std::unique_ptr<char[]> stream_buffer;
     bool failed = false;    // a write has failed
     // Record reading of text files.
     std::vector<char> buffer;
@@ -141,7 +146,10 @@ bool open_unit(int unit, std::string_view name, Access access, Form form) {
     entry->form = form;
     entry->access = access;
     entry->file = file;
-    if (access == Access::write || form == Form::unformatted) std::setvbuf(file, nullptr, _IOFBF, chunk_size);
+    if (access == Access::write || form == Form::unformatted) {
+        entry->stream_buffer = std::make_unique<char[]>(stream_buffer_size);
+        std::setvbuf(file, entry->stream_buffer.get(), _IOFBF, stream_buffer_size);
+    }
     table[unit] = std::move(entry);
     return true;
 }
