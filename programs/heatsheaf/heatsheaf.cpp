@@ -31,23 +31,6 @@ constexpr std::size_t index_text_length = 10;
 constexpr std::size_t header_bytes = 52;
 constexpr double initial_maximum = -2.0E300;
 
-// The answer to a question: the first value of the console input, blank lines
-// passed over; an answer that cannot be read brings the question again.
-template <typename T>
-void ask(std::string_view prompt, T& value) {
-    for (;;) {
-        util::console_write(prompt);
-        switch (util::free_read(util::console_input_unit, {value})) {
-            case util::ReadOutcome::done:
-                return;
-            case util::ReadOutcome::end:
-                util::end_run_condition("End of console input: the question has no answer.");
-            case util::ReadOutcome::error:
-                break;
-        }
-    }
-}
-
 std::int32_t int32_at(const unsigned char* bytes) {
     const std::uint32_t value = std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 |
                                 std::uint32_t{bytes[2]} << 16 | std::uint32_t{bytes[3]} << 24;
@@ -341,17 +324,17 @@ void program_body() {
     const util::Format line_form("(I3,20000(',',1P,G14.7))", util::Overflow::widen);
 
     std::string base_name(name_length, ' ');
-    ask(" Enter UCN filenames (without index): ", base_name);
+    util::ask_free_value(" Enter UCN filenames (without index): ", base_name);
     std::int32_t first_index = 0;
     std::int32_t final_index = 0;
     do {
-        ask(" Enter first index: ", first_index);
-        ask(" Enter final index: ", final_index);
+        util::ask_free_value(" Enter first index: ", first_index);
+        util::ask_free_value(" Enter final index: ", final_index);
     } while (final_index < first_index);
     util::console_line();
     std::string csv_name(name_length, ' ');
     do {
-        ask(" Enter name for CSV output file: ", csv_name);
+        util::ask_free_value(" Enter name for CSV output file: ", csv_name);
     } while (!util::open_unit(csv_unit, csv_name, util::Access::write, util::Form::formatted));
     CsvFile csv(line_form, std::string(util::trim_right(csv_name)));
 
