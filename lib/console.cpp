@@ -23,9 +23,11 @@ std::optional<std::string> console_read_line() {
     end_run_condition("The console input cannot be read.");
 }
 
+void end_of_console_input() { end_run_condition("End of console input: the question has no answer."); }
+
 std::string read_answer(std::size_t length) {
     std::optional<std::string> line = console_read_line();
-    if (!line) end_run_condition("End of console input: the question has no answer.");
+    if (!line) end_of_console_input();
     return field(*line, length);
 }
 

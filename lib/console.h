@@ -22,6 +22,10 @@ bool console_flush();
 // just before it); nullopt at the end of the input. Flushes output first.
 std::optional<std::string> console_read_line();
 
+// Ends the run at the end of the console input (status 2, a line on
+// standard error): a question that can get no answer.
+[[noreturn]] void end_of_console_input();
+
 // The next console line read in the form (A) into a field of `length`
 // characters (cut, or padded with blanks). The end of the console input ends
 // the run (status 2, a line on standard error).

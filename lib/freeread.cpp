@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "console.h"
 #include "numform.h"
 
 namespace util {
@@ -243,6 +244,20 @@ ReadOutcome free_read(int unit, std::span<const FreeItem> items) {
 
 ReadOutcome free_read(int unit, std::initializer_list<FreeItem> items) {
     return free_read(unit, std::span<const FreeItem>(items.begin(), items.size()));
+}
+
+void ask_free_value(std::string_view prompt, FreeItem item) {
+    for (;;) {
+        console_write(prompt);
+        switch (free_read(console_input_unit, {item})) {
+            case ReadOutcome::done:
+                return;
+            case ReadOutcome::end:
+                end_of_console_input();
+            case ReadOutcome::error:
+                break;
+        }
+    }
 }
 
 }  // namespace util

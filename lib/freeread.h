@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "units.h"
 
@@ -66,5 +67,11 @@ private:
 // or the unit cannot be read.
 ReadOutcome free_read(int unit, std::initializer_list<FreeItem> items);
 ReadOutcome free_read(int unit, std::span<const FreeItem> items);
+
+// A question answered in free format: writes the prompt and reads the first
+// value of the console input into the item, blank lines passed over; an
+// answer that cannot be read brings the prompt again. The end of the console
+// input ends the run (status 2).
+void ask_free_value(std::string_view prompt, FreeItem item);
 
 }  // namespace util

@@ -20,12 +20,12 @@ const std::string bin_unform = field("binary", 20);
 
 namespace {
 
-// Text files are read in chunks and split into records in place; output
-// is written through a buffer of the same size.
-constexpr std::size_t chunk_size = 1 << 20;
-// The record buffer starts this large and grows only for longer records:
-// fresh pages of memory cost more than a few more reads.
+// Text files are read in chunks and split into records in place. The
+// record buffer starts this large and grows only for longer records: fresh
+// pages of memory cost more than a few more reads.
 constexpr std::size_t read_chunk_size = 1 << 16;
+// Written and byte-stream files are buffered in blocks of this size.
+constexpr std::size_t stream_buffer_size = 1 << 18;
 
 struct UnitEntry {
     std::string name;
@@ -33,6 +33,9 @@ struct UnitEntry {
     Access access = Access::read;
     std::FILE* file = nullptr;
     bool owns_file = true;  // false for the console streams
+    // The stream buffer of written and byte-stream files; it must outlive
+    // the stream, so the entry owns it.
+    std::unique_ptr<char[]> stream_buffer;
     bool failed = false;    // a write has failed
     // Record reading of text files.
     std::unique_ptr<char[]> buffer;  // not set when made: only what is read into it is looked at
@@ -151,7 +154,10 @@ bool open_unit(int unit, std::string_view name, Access access, Form form) {
     entry->form = form;
     entry->access = access;
     entry->file = file;
-    if (access == Access::write || form == Form::unformatted) std::setvbuf(file, nullptr, _IOFBF, chunk_size);
+    if (access == Access::write || form == Form::unformatted) {
+        entry->stream_buffer = std::make_unique<char[]>(stream_buffer_size);
+        std::setvbuf(file, entry->stream_buffer.get(), _IOFBF, stream_buffer_size);
+    }
     table[unit] = std::move(entry);
     return true;
 }

@@ -1,12 +1,16 @@
 // The run of heatsheaf: its four questions, then the series of result files
 // read block by block and the CSV file of their maxima.
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <new>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,23 +30,6 @@ constexpr std::size_t name_length = 256;
 constexpr std::size_t index_text_length = 10;
 constexpr std::size_t header_bytes = 52;
 constexpr double initial_maximum = -2.0E300;
-
-// The answer to a question: the first value of the console input, blank lines
-// passed over; an answer that cannot be read brings the question again.
-template <typename T>
-void ask(std::string_view prompt, T& value) {
-    for (;;) {
-        util::console_write(prompt);
-        switch (util::free_read(util::console_input_unit, {value})) {
-            case util::ReadOutcome::done:
-                return;
-            case util::ReadOutcome::end:
-                util::end_run_condition("End of console input: the question has no answer.");
-            case util::ReadOutcome::error:
-                break;
-        }
-    }
-}
 
 std::int32_t int32_at(const unsigned char* bytes) {
     const std::uint32_t value = std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 |
@@ -154,6 +141,179 @@ std::string cut_short(const std::string& name) {
 
 std::string unreadable(const std::string& name) { return "File " + name + " cannot be read."; }
 
+// How the reading of one file ended.
+enum class FileEnd {
+    finished,             // read to its end
+    unreadable,           // a read failed
+    layer,                // a block of another layer than 1
+    disparity,            // a block of another value count than the one assumed
+    too_short_for_count,  // its first block's count needs more bytes than the file holds
+    cut_short,            // the file ends within a block's values
+    no_memory,            // the arrays for its first block's count could not be made
+};
+
+// What a reader found in one file. The files of the series are read several
+// at a time, but what they mean depends on the files before them: the run's
+// value count is that of its first block, which a reader of a later file may
+// not know yet. Such a reader takes its own file's first count instead, and
+// the ordered pass holds that against the run's count when the file's turn
+// comes (a file that differs ends the run at its first block, so nothing
+// else it holds matters).
+struct FileRead {
+    bool opened = false;
+    bool has_block = false;  // the header of the first block was read whole
+    std::int32_t first_count = 0;
+    bool first_layer_ok = false;
+    FileEnd end = FileEnd::finished;
+    std::exception_ptr failure;  // with FileEnd::no_memory
+    std::vector<double> maxima;  // the file's maxima, with FileEnd::finished and a block
+    std::vector<double> temps;   // the values of a block; kept for the next file
+};
+
+// Reads one file of the series on `unit`, taking the blocks' value count to
+// be `run_count` where the run's count is known, or else its first block's.
+FileRead read_file(int unit, const std::string& name, std::optional<std::int32_t> run_count,
+                   std::vector<double> maxima, std::vector<double> temps, const std::atomic<bool>& stop) {
+    FileRead read;
+    read.maxima = std::move(maxima);
+    read.temps = std::move(temps);
+    if (!util::open_unit(unit, name, util::Access::read, util::Form::unformatted)) return read;
+    read.opened = true;
+    const struct Closer {
+        int unit;
+        ~Closer() { util::close_unit(unit); }
+    } closer{unit};
+
+    std::int32_t value_count = 0;
+    std::size_t cells = 0;
+    std::int64_t offset = 0;
+    while (!stop.load(std::memory_order_relaxed)) {
+        unsigned char header[header_bytes];
+        const util::ReadOutcome outcome = util::read_bytes(unit, header, header_bytes);
+        if (outcome == util::ReadOutcome::end) return read;
+        if (outcome == util::ReadOutcome::error) {
+            read.end = FileEnd::unreadable;
+            return read;
+        }
+        offset += header_bytes;
+        const std::int32_t count = int32_at(header + 40);
+        const bool layer_ok = int32_at(header + 48) == 1;
+        const bool first = !read.has_block;
+        if (first) {
+            read.has_block = true;
+            read.first_count = count;
+            read.first_layer_ok = layer_ok;
+        }
+        if (!layer_ok) {
+            read.end = FileEnd::layer;
+            return read;
+        }
+        if (first) {
+            cells = count > 0 ? static_cast<std::size_t>(count) : 0;
+            if (run_count) {
+                if (count != *run_count) {
+                    read.end = FileEnd::disparity;
+                    return read;
+                }
+            } else {
+                // A cell count that the file cannot hold is a damaged file,
+                // not a reason to make arrays of that size.
+                const std::int64_t left = bytes_left(name, offset);
+                if (left >= 0 && static_cast<std::int64_t>(cells * sizeof(double)) > left) {
+                    read.end = FileEnd::too_short_for_count;
+                    return read;
+                }
+            }
+            value_count = count;
+            try {
+                read.temps.resize(cells);
+                read.maxima.assign(cells, initial_maximum);
+            } catch (const std::bad_alloc&) {
+                read.end = FileEnd::no_memory;
+                read.failure = std::current_exception();
+                return read;
+            }
+        } else if (count != value_count) {
+            read.end = FileEnd::disparity;
+            return read;
+        }
+        if (cells > 0) {
+            const util::ReadOutcome values = util::read_float64s(unit, read.temps.data(), cells);
+            if (values != util::ReadOutcome::done) {
+                read.end = values == util::ReadOutcome::end ? FileEnd::cut_short : FileEnd::unreadable;
+                return read;
+            }
+            offset += static_cast<std::int64_t>(cells * sizeof(double));
+        }
+        raise_maxima(read.temps.data(), read.maxima.data(), cells);
+    }
+    return read;
+}
+
+// The files being read ahead of the ordered pass, oldest first, each on a
+// unit of its own. Leaving the scope (the end of a run included) stops the
+// readers and waits for them, so no unit is read while the run closes them.
+class ReadAhead {
+public:
+    explicit ReadAhead(std::size_t files) : files_(std::max<std::size_t>(files, 1)) {}
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+    ~ReadAhead() { stop_.store(true, std::memory_order_relaxed); }
+
+    bool full() const { return pending_.size() >= files_; }
+
+    void start(std::int64_t index, std::string name, std::optional<std::int32_t> run_count) {
+        std::vector<double> maxima;
+        std::vector<double> temps;
+        if (!spare_.empty()) {
+            maxima = std::move(spare_.back().first);
+            temps = std::move(spare_.back().second);
+            spare_.pop_back();
+        }
+        const int unit = input_unit + static_cast<int>(next_unit_++ % files_);
+        Pending pending{index, std::move(name), {}};
+        // Either policy: where no thread can be had, the file is read when
+        // its turn comes.
+        pending.read = std::async(std::launch::async | std::launch::deferred,
+                                  [unit, name = pending.name, run_count, maxima = std::move(maxima),
+                                   temps = std::move(temps), &stop = stop_]() mutable {
+                                      return read_file(unit, name, run_count, std::move(maxima),
+                                                       std::move(temps), stop);
+                                  });
+        pending_.push_back(std::move(pending));
+    }
+
+    struct Pending {
+        std::int64_t index;
+        std::string name;
+        std::future<FileRead> read;
+    };
+
+    // The oldest file's reading, when it is done.
+    std::pair<Pending, FileRead> next() {
+        Pending pending = std::move(pending_.front());
+        pending_.pop_front();
+        FileRead read = pending.read.get();
+        return {std::move(pending), std::move(read)};
+    }
+
+    // A file's arrays, for a later file.
+    void recycle(FileRead& read) { spare_.emplace_back(std::move(read.maxima), std::move(read.temps)); }
+
+private:
+    std::size_t files_;
+    std::size_t next_unit_ = 0;
+    std::atomic<bool> stop_{false};
+    // Destroyed first: each waits for its reader, which reads `stop_`.
+    std::deque<Pending> pending_;
+    std::vector<std::pair<std::vector<double>, std::vector<double>>> spare_;
+};
+
+std::size_t files_in_flight() {
+    const unsigned processors = std::thread::hardware_concurrency();
+    return std::clamp<std::size_t>(processors, 1, 4);
+}
+
 }  // namespace
 
 namespace heatsheaf {
@@ -164,79 +324,92 @@ void program_body() {
     const util::Format line_form("(I3,20000(',',1P,G14.7))", util::Overflow::widen);
 
     std::string base_name(name_length, ' ');
-    ask(" Enter UCN filenames (without index): ", base_name);
+    util::ask_free_value(" Enter UCN filenames (without index): ", base_name);
     std::int32_t first_index = 0;
     std::int32_t final_index = 0;
     do {
-        ask(" Enter first index: ", first_index);
-        ask(" Enter final index: ", final_index);
+        util::ask_free_value(" Enter first index: ", first_index);
+        util::ask_free_value(" Enter final index: ", final_index);
     } while (final_index < first_index);
     util::console_line();
     std::string csv_name(name_length, ' ');
     do {
-        ask(" Enter name for CSV output file: ", csv_name);
+        util::ask_free_value(" Enter name for CSV output file: ", csv_name);
     } while (!util::open_unit(csv_unit, csv_name, util::Access::write, util::Form::formatted));
     CsvFile csv(line_form, std::string(util::trim_right(csv_name)));
 
     // Taken from the first block of the run; every later block must match it.
     bool have_count = false;
     std::int32_t value_count = 0;
-    std::vector<double> temps;
-    std::vector<double> maxima;
+    // The line of a file without a block once the count is known.
+    std::vector<double> no_block;
     // Files read to their end before the first block of the run: their lines
     // (every value at the initial maximum) wait until the cell count is known.
     std::vector<std::int64_t> waiting;
 
-    for (std::int64_t index = first_index; index <= final_index; ++index) {
+    const std::string base(util::trim_right(base_name));
+    auto input_name = [&base](std::int64_t index) {
         const std::string index_text = util::int_to_text(index_text_length, static_cast<std::int32_t>(index));
-        const std::string name(util::trim_right(util::field(
-            std::string(util::trim_right(base_name)) + "." + std::string(util::trim_right(index_text)),
-            name_length)));
-        if (!util::open_unit(input_unit, name, util::Access::read, util::Form::unformatted)) {
+        return std::string(
+            util::trim_right(util::field(base + "." + std::string(util::trim_right(index_text)), name_length)));
+    };
+
+    // Everything the user sees happens here, file by file in index order, as
+    // if each file were read only now; the readers' findings are acted on
+    // only when their file's turn comes, and a run that ends drops the rest.
+    ReadAhead ahead(files_in_flight());
+    std::int64_t next_start = first_index;
+    for (std::int64_t index = first_index; index <= final_index; ++index) {
+        while (next_start <= final_index && !ahead.full()) {
+            ahead.start(next_start, input_name(next_start),
+                        have_count ? std::optional<std::int32_t>(value_count) : std::nullopt);
+            ++next_start;
+        }
+        auto [file, read] = ahead.next();
+        const std::string& name = file.name;
+        if (!read.opened) {
             util::console_line("*** file " + name + " missing ***");
+            ahead.recycle(read);
             continue;
         }
-        std::fill(maxima.begin(), maxima.end(), initial_maximum);
-        std::int64_t offset = 0;
-        for (;;) {
-            unsigned char header[header_bytes];
-            const util::ReadOutcome outcome = util::read_bytes(input_unit, header, header_bytes);
-            if (outcome == util::ReadOutcome::end) break;
-            if (outcome == util::ReadOutcome::error) csv.condition(unreadable(name));
-            offset += header_bytes;
-            const std::int32_t count = int32_at(header + 40);
-            if (int32_at(header + 48) != 1) csv.fatal("This program assumes that the model has only one layer.");
-            const std::size_t cells = count > 0 ? static_cast<std::size_t>(count) : 0;
+        if (read.has_block) {
+            if (!read.first_layer_ok) csv.fatal("This program assumes that the model has only one layer.");
             if (!have_count) {
-                // A cell count that the file cannot hold is a damaged file,
-                // not a reason to make arrays of that size.
-                const std::int64_t left = bytes_left(name, offset);
-                if (left >= 0 && static_cast<std::int64_t>(cells * sizeof(double)) > left)
-                    csv.condition(cut_short(name));
+                // The first block of the run: its reader took its count.
+                if (read.end == FileEnd::too_short_for_count) csv.condition(cut_short(name));
+                if (read.end == FileEnd::no_memory) std::rethrow_exception(read.failure);
                 have_count = true;
-                value_count = count;
-                temps.resize(cells);
-                maxima.assign(cells, initial_maximum);
-                for (const std::int64_t earlier : waiting) csv.add_line(earlier, maxima);
+                value_count = read.first_count;
+                no_block.assign(value_count > 0 ? static_cast<std::size_t>(value_count) : 0, initial_maximum);
+                for (const std::int64_t earlier : waiting) csv.add_line(earlier, no_block);
                 waiting.clear();
-            } else if (count != value_count) {
+            } else if (read.first_count != value_count) {
                 csv.fatal("Disparity between temperature arrays.");
             }
-            if (cells > 0) {
-                const util::ReadOutcome values = util::read_float64s(input_unit, temps.data(), cells);
-                if (values == util::ReadOutcome::end) csv.condition(cut_short(name));
-                if (values == util::ReadOutcome::error) csv.condition(unreadable(name));
-                offset += static_cast<std::int64_t>(cells * sizeof(double));
-            }
-            raise_maxima(temps.data(), maxima.data(), cells);
         }
-        util::close_unit(input_unit);
+        // From here on the reader's count was the run's.
+        switch (read.end) {
+            case FileEnd::finished:
+                break;
+            case FileEnd::unreadable:
+                csv.condition(unreadable(name));
+            case FileEnd::layer:
+                csv.fatal("This program assumes that the model has only one layer.");
+            case FileEnd::disparity:
+                csv.fatal("Disparity between temperature arrays.");
+            case FileEnd::too_short_for_count:
+            case FileEnd::cut_short:
+                csv.condition(cut_short(name));
+            case FileEnd::no_memory:
+                std::rethrow_exception(read.failure);
+        }
         util::console_line(" - file " + name + " read ok.");
         if (have_count) {
-            csv.add_line(index, maxima);
+            csv.add_line(index, read.has_block ? std::span<const double>(read.maxima) : no_block);
         } else {
             waiting.push_back(index);
         }
+        ahead.recycle(read);
     }
     // No file of the run held a block: the lines hold no value.
     for (const std::int64_t earlier : waiting) csv.add_line(earlier, {});

@@ -15,23 +15,6 @@ constexpr int output_unit = 20;
 constexpr std::size_t name_length = 256;
 constexpr std::size_t index_text_length = 10;
 
-// The answer to a question: the first value of the console input, blank lines
-// passed over; an answer that cannot be read brings the question again.
-template <typename T>
-void ask(std::string_view prompt, T& value) {
-    for (;;) {
-        util::console_write(prompt);
-        switch (util::free_read(util::console_input_unit, {value})) {
-            case util::ReadOutcome::done:
-                return;
-            case util::ReadOutcome::end:
-                util::end_run_condition("End of console input: the question has no answer.");
-            case util::ReadOutcome::error:
-                break;
-        }
-    }
-}
-
 // The next line of the input file; a file that ends before it is not a
 // file of the series.
 std::string_view next_line(const std::string& name) {
@@ -53,12 +36,12 @@ namespace rowsheaf {
 
 void program_body() {
     std::string base_name(name_length, ' ');
-    ask(" Enter name of CSV files (excluding index): ", base_name);
+    util::ask_free_value(" Enter name of CSV files (excluding index): ", base_name);
     std::int32_t first_index = 0;
     std::int32_t last_index = 0;
     for (;;) {
-        ask(" Enter first index: ", first_index);
-        ask(" Enter last index: ", last_index);
+        util::ask_free_value(" Enter first index: ", first_index);
+        util::ask_free_value(" Enter last index: ", last_index);
         if (last_index >= first_index) break;
         util::console_line();
         util::console_line(" Second index must not be less than first index.");
@@ -67,7 +50,7 @@ void program_body() {
     util::console_line();
     std::string output_name(name_length, ' ');
     do {
-        ask(" Enter name for output CSV file: ", output_name);
+        util::ask_free_value(" Enter name for output CSV file: ", output_name);
     } while (!util::open_unit(output_unit, output_name, util::Access::write, util::Form::formatted));
     const std::string output(util::trim_right(output_name));
 
