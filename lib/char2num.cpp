@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "defn.h"
@@ -49,11 +50,19 @@ T convert_word(int& ifail, int iword, bool integer, std::string_view routine) {
     if (last < first || first < 1 || static_cast<std::size_t>(last) > line_buffer.size()) {
         sub_error(routine);
     }
-    const Format& format = run_time_format(integer, 3, last - first + 1);
     T value{};
     const std::string_view word = columns(line_buffer, static_cast<std::size_t>(first),
                                           static_cast<std::size_t>(last));
-    ifail = read_internal(word, format, value) == ReadOutcome::done ? 0 : 1;
+    // The run-time format Iw or Fw.0 of the word's own width takes exactly
+    // the word as its field, with no implied decimals: the field is read in
+    // that form directly, every word of a point file being converted here.
+    bool read = false;
+    if constexpr (std::is_same_v<T, std::int32_t>) {
+        read = integer && read_integer_field(word, value);
+    } else {
+        read = !integer && read_real_field(word, 0, value);
+    }
+    ifail = read ? 0 : 1;
     return value;
 }
 
