@@ -91,4 +91,27 @@ void run_guarded(Body body) {
     util::message_count = 0;
 }
 
+// A whole run of a program that joins an indexed series (rowsheaf,
+// heatsheaf): the bytes after the first are cut at lines "%%" into up to
+// three files <tag>.1 to <tag>.3 of one series (an empty piece is a missing
+// file); the first byte chooses how many of them the index range takes. The
+// answers go in on the console input and the output file is /dev/null.
+inline void run_indexed_series(const std::uint8_t* data, std::size_t size, const std::string& tag,
+                               void (*program_body)()) {
+    if (size == 0) return;
+    const int last_index = 1 + data[0] % 3;
+    const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+    const std::string base = input_path(tag);
+    for (int k = 0; k < 3; ++k) {
+        const std::string file_tag = tag + "." + std::to_string(k + 1);
+        const std::string_view text = piece(bytes, "\n%%\n", k);
+        std::remove(input_path(file_tag).c_str());
+        if (!text.empty()) write_piece(file_tag, text);
+    }
+    const std::string answers = "'" + base + "'\n1\n" + std::to_string(last_index) + "\n'/dev/null'\n";
+    const std::string console = write_piece("answers", answers);
+    if (!std::freopen(console.c_str(), "rb", stdin)) return;
+    run_guarded(program_body);
+}
+
 }  // namespace fuzz_support

@@ -255,6 +255,21 @@ TEST(NumberForms, ReversionGoesBackToTheLastGroupWithItsRepeatCount) {
     EXPECT_EQ(cell.size(), 2 * 2000 + 2 + 2 * 500);
 }
 
+TEST(NumberForms, ScaleFactorsAndOneRealDescriptorTakeEachValueInARecordOfItsOwn) {
+    const std::vector<double> v{1.0, -0.5, 1.0e10};
+    EXPECT_EQ(util::format_text(Format("(1PG16.9)"), {std::span<const double>(v)}),
+              "  1.00000000    \n-0.500000000    \n 1.000000000E+10");
+    // The scale factor is taken again for every record, the last one holding.
+    EXPECT_EQ(out("(2P,1P,E12.5)", {1.0, 2.0}), " 1.00000E+00\n 2.00000E+00");
+    EXPECT_EQ(out("(F6.2)", {1.0, 2.5f, -3.0}), "  1.00\n  2.50\n -3.00");
+    EXPECT_EQ(out("(G0.3)", {1.0, 0.25}), "1.00\n0.250");
+    EXPECT_EQ(util::format_text(Format("(1PG16.9)"), {std::span<const double>()}), "");
+    std::string text(20, '#');
+    util::write_internal(text, Format("(F6.2)"), {1.0, 2.0});  // the first record only
+    EXPECT_EQ(text, "  1.00" + std::string(14, ' '));
+    EXPECT_THROW(util::format_text(Format("(F6.2)"), {1.0, 2}), std::logic_error);
+}
+
 TEST(NumberForms, RecordsAreSeparatedOnOutput) {
     std::string text = "head\n";
     util::format_append(text, Format("(I2/I2)"), {1, 2});
