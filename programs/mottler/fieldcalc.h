@@ -19,6 +19,8 @@ namespace mottler {
 class Values {
 public:
     void allocate(std::size_t size) {
+        values_.reset();  // before the new array is made, not after
+        size_ = 0;
         values_.reset(new double[size]);
         size_ = size;
     }

@@ -13,9 +13,22 @@
 
 namespace mottler {
 
+namespace {
+
+// The work arrays outlive the generation: the system takes their pages back
+// when the program ends in a fraction of the time that giving them back at
+// the end of the run takes (some milliseconds for large fields). A later
+// generation in the same process replaces them.
+WorkArrays& work_arrays() {
+    static WorkArrays& work = *new WorkArrays;
+    return work;
+}
+
+}  // namespace
+
 void run_generation(MottlerSetup& setup, const GenerationOptions& options) {
     if (setup.iid_unit == 0) seed_random(setup.seed, setup.seed);
-    WorkArrays work;
+    WorkArrays& work = work_arrays();
     allocate_work_arrays(setup, work);
     WorkerPool pool(options.threads == 0 ? all_cores() : options.threads);
     std::optional<CsvLines> csv;
