@@ -15,7 +15,7 @@
 #include "num2char.h"
 #include "numform.h"
 #include "textfield.h"
-#include "weightedsums.h"
+#include "kernels.h"
 
 namespace mottler {
 
@@ -24,12 +24,6 @@ namespace {
 // pi in single precision, widened, over 180: degrees to radians. The fields
 // depend on this exact factor.
 constexpr double degrees = static_cast<double>(3.14159265358979323846f) / 180.0;
-
-// The rotation and scaling of one target point, and what reaches it.
-struct Shape {
-    double cs, sn, ia, ib, ia2, ib2;
-    double cutoff, power;
-};
 
 Shape shape_of(const MottlerSetup& setup, std::size_t j) {
     const TargetPoints& t = setup.target;
@@ -252,6 +246,8 @@ struct alignas(64) Scratch {
     std::vector<double> d;  // the conditioning points' distances
     std::vector<std::uint64_t> marks;
     std::vector<std::uint32_t> candidates;
+    std::vector<double> reach;         // the candidates' reach values
+    std::vector<std::uint8_t> within;  // and whether their reach tests pass
     std::vector<Weight> weights;
 };
 
@@ -274,6 +270,8 @@ public:
         // workers seldom allocate.
         const std::size_t room = std::min<std::size_t>(setup_.source.size(), 4096);
         scratch.candidates.resize(room);
+        scratch.reach.resize(room);
+        scratch.within.resize(room);
         scratch.weights.resize(room);
     }
 
@@ -342,28 +340,50 @@ private:
         const double* const ys = src.ys.data();
         const double* const area = src.area.data();
 
-        // The source points within reach, in increasing number, with their weights.
-        Weight* weights = nullptr;
-        std::size_t within = 0;
-        double w2 = 0.0;
-        auto consider = [&](std::size_t i) {
-            double dtemp;
-            if (!function_value<F>(s, xs[i] - xt, ys[i] - yt, dtemp)) return;
-            const double w = dtemp * area[i];
-            weights[within++] = {i, w};
-            w2 += w * w;
-        };
+        // The candidates: those of the index, or every source point.
+        Candidates candidates{xs, ys, nullptr, src.size()};
         Reach reach;
         if (index_.usable() && reach_of(s, j, reach)) {
-            const std::size_t count = index_.collect(xt, yt, reach, scratch.marks, scratch.candidates);
-            make_room(scratch.weights, count);
-            weights = scratch.weights.data();
-            const std::uint32_t* const candidates = scratch.candidates.data();
-            for (std::size_t n = 0; n < count; ++n) consider(candidates[n]);
-        } else {
-            make_room(scratch.weights, src.size());
-            weights = scratch.weights.data();
-            for (std::size_t i = 0; i < src.size(); ++i) consider(i);
+            candidates.count = index_.collect(xt, yt, reach, scratch.marks, scratch.candidates);
+            candidates.candidates = scratch.candidates.data();
+        }
+        const std::size_t looked_at = candidates.count;
+        make_room(scratch.weights, looked_at);
+        make_room(scratch.reach, looked_at);
+        make_room(scratch.within, looked_at);
+        const double* const reach_value = scratch.reach.data();
+        const std::uint8_t* const passes = scratch.within.data();
+        reach_values(F, s, xt, yt, candidates, scratch.reach.data(), scratch.within.data());
+
+        // The source points within reach, in increasing number, with their
+        // weights, and the sum of the weights' squares in that order.
+        Weight* const weights = scratch.weights.data();
+        std::size_t within = 0;
+        double w2 = 0.0;
+        for (std::size_t n = 0; n < looked_at; ++n) {
+            const std::size_t i = candidates.candidates ? candidates.candidates[n] : n;
+            if constexpr (F == 's') {
+                // Without a branch: a point out of reach is written over by
+                // the next and adds nothing (w2 is never -0).
+                const double w = reach_value[n] * area[i];
+                weights[within] = {i, w};
+                within += passes[n];
+                w2 = w2 + (passes[n] ? w * w : 0.0);
+            } else {
+                if (!passes[n]) continue;
+                double dtemp;
+                if constexpr (F == 'x') {
+                    dtemp = std::exp(-std::sqrt(reach_value[n]));
+                } else if constexpr (F == 'g') {
+                    dtemp = std::exp(-reach_value[n]);
+                } else {
+                    dtemp = 1.0 - std::pow(reach_value[n], s.power);
+                    if (dtemp < 0.0) continue;
+                }
+                const double w = dtemp * area[i];
+                weights[within++] = {i, w};
+                w2 += w * w;
+            }
         }
         if (w2 == 0.0) return false;
 
