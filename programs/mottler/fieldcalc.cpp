@@ -251,6 +251,12 @@ struct alignas(64) Scratch {
     std::vector<Weight> weights;
 };
 
+// The lines of one chunk of targets, on cache lines of its own: a worker
+// changes the text's length with every character it adds.
+struct alignas(64) ChunkLines {
+    std::string text;
+};
+
 // One block of realisations, r0 .. r0 + nb - 1.
 struct Block {
     std::size_t r0;
@@ -505,7 +511,7 @@ void run_block_loop(const MottlerSetup& setup, WorkArrays& work, WorkerPool& poo
     const std::size_t line_window = std::min(chunks, 4 * static_cast<std::size_t>(pool.size()));
 
     std::vector<Scratch> scratch(pool.size());
-    std::vector<std::string> texts;
+    std::vector<ChunkLines> texts;
     try {
         for (Scratch& s : scratch) {
             generation.prepare(s);
@@ -552,8 +558,9 @@ void run_block_loop(const MottlerSetup& setup, WorkArrays& work, WorkerPool& poo
                 for (std::size_t k = 0; k < block.nb; ++k)
                     std::copy_n(tile.data() + k * count, count, work.field.data() + (block.r0 + k) * targets + first);
                 if (block_lines) {
-                    texts[c % window].clear();
-                    block_lines->append(first, end, worker, texts[c % window]);
+                    std::string& text = texts[c % window].text;
+                    text.clear();
+                    block_lines->append(first, end, worker, text);
                 }
             },
             [&](std::size_t c) {
@@ -565,7 +572,7 @@ void run_block_loop(const MottlerSetup& setup, WorkArrays& work, WorkerPool& poo
                         return false;
                     }
                 }
-                if (block_lines) block_lines->write(texts[c % window]);
+                if (block_lines) block_lines->write(texts[c % window].text);
                 return true;
             },
             // Writing the lines is work enough for the calling thread.
