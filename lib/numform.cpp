@@ -377,7 +377,7 @@ constexpr double exact_powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // The `count` decimal digits of n (n < 10^count), two at a time.
-void write_digits(std::uint64_t n, int count, char* digits) {
+void write_small_digits(std::uint32_t n, int count, char* digits) {
     static constexpr char pairs[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
@@ -385,6 +385,14 @@ void write_digits(std::uint64_t n, int count, char* digits) {
     int i = count;
     for (; i >= 2; i -= 2, n /= 100) std::memcpy(digits + i - 2, pairs + 2 * (n % 100), 2);
     if (i == 1) digits[0] = static_cast<char>('0' + n);
+}
+
+// The same for up to 12 digits: the last six and the rest are written
+// separately, which halves the chain of divisions each waits for.
+void write_digits(std::uint64_t n, int count, char* digits) {
+    if (count <= 6) return write_small_digits(static_cast<std::uint32_t>(n), count, digits);
+    write_small_digits(static_cast<std::uint32_t>(n / 1000000), count - 6, digits);
+    write_small_digits(static_cast<std::uint32_t>(n % 1000000), 6, digits + count - 6);
 }
 
 // The quickest road, for up to 12 digits of a value whose scaling to that
@@ -876,6 +884,55 @@ void format_append(std::string& out, const Format& format, std::span<const Forma
 
 void format_append(std::string& out, const Format& format, std::initializer_list<FormatArg> args) {
     format_append(out, format, std::span<const FormatArg>(args.begin(), args.size()));
+}
+
+namespace {
+
+// Gw.d of a nonzero finite value when the fixed form is taken, its digits
+// come by the quickest road and the number always has room in the field
+// (w - 4 >= d + 3: sign, zero, point and d digits), written without the four
+// blanks that follow it. The scale factor does not apply to this form, and a
+// number at the start of a record never needs a blank before it. False, and
+// nothing written, in every other case.
+bool append_quick_general(std::string& out, double v, std::int32_t w, std::int32_t d) {
+    if (d > 12 || w - 4 < d + 3) return false;
+    char digits[16];
+    int x = 0;
+    if (!scaled_digits(std::fabs(v), d, digits, x)) return false;
+    const int e_dec = x + 1;
+    if (e_dec < 0 || e_dec > d) return false;
+    const bool minus = std::signbit(v);
+    const bool zero = e_dec == 0;
+    const auto field = static_cast<std::size_t>(w - 4);
+    const auto length = static_cast<std::size_t>(d + 1) + (minus ? 1 : 0) + (zero ? 1 : 0);
+    const std::size_t start = out.size();
+    out.resize(start + field);
+    char* p = out.data() + start;
+    std::memset(p, ' ', field - length);
+    p += field - length;
+    if (minus) *p++ = '-';
+    if (zero) *p++ = '0';
+    std::memcpy(p, digits, static_cast<std::size_t>(e_dec));
+    p += e_dec;
+    *p++ = '.';
+    std::memcpy(p, digits + e_dec, static_cast<std::size_t>(d - e_dec));
+    return true;
+}
+
+}  // namespace
+
+void append_edited_value(std::string& out, const Format& format, double value) {
+    const Compiled& c = format.compiled();
+    if (c.lone_real >= c.items.size())
+        throw std::logic_error("append_edited_value: the format is not one of scale factors and one real descriptor");
+    const Compiled::Item& it = c.items[c.lone_real];
+    if (it.op == Op::general && append_quick_general(out, value, it.w, it.d)) return;
+    const std::size_t start = out.size();
+    const FormatArg arg(value);
+    Writer(c, out, 1).run(std::span<const FormatArg>(&arg, 1));
+    std::size_t end = out.size();
+    while (end > start && out[end - 1] == ' ') --end;
+    out.resize(end);
 }
 
 std::string format_text(const Format& format, std::initializer_list<FormatArg> args) {

@@ -42,10 +42,7 @@ bool write_binary_data(const MottlerSetup& setup, const WorkArrays& work) {
 CsvLines::CsvLines(const MottlerSetup& setup, const WorkArrays& work, unsigned workers)
     : setup_(setup), work_(work), scratch_(workers) {
     const auto realisations = static_cast<std::size_t>(setup.realisations);
-    for (Scratch& s : scratch_) {
-        s.values.reserve(realisations);
-        s.records.reserve(17 * realisations + 64);
-    }
+    for (Scratch& s : scratch_) s.values.reserve(64 * realisations);
     std::string header = "node";
     for (std::int32_t r = 1; r <= setup.realisations; ++r) {
         header += ",sim";
@@ -66,26 +63,15 @@ void CsvLines::append(std::size_t first, std::size_t last, unsigned worker, std:
     // The lines' values, realisation by realisation, read from the field in
     // runs; then each line's values side by side.
     const std::size_t lines = last - first;
-    scratch.values.resize(lines * realisations + realisations);
+    scratch.values.resize(lines * realisations);
     double* const tile = scratch.values.data();
-    double* const line = tile + lines * realisations;
     for (std::size_t r = 0; r < realisations; ++r)
         std::copy_n(work_.field.data() + r * targets + first, lines, tile + r * lines);
-    std::string& records = scratch.records;
     for (std::size_t j = first; j < last; ++j) {
-        for (std::size_t r = 0; r < realisations; ++r) line[r] = tile[r * lines + (j - first)];
-        // One record a value, each ended by a line end.
-        records.clear();
-        util::format_append(records, value_form, {std::span<const double>(line, realisations)});
         append_number(out, j + 1);
-        std::size_t begin = 0;
-        while (begin < records.size()) {
-            const std::size_t end = records.find('\n', begin);
-            std::size_t stop = end;
-            while (stop > begin && records[stop - 1] == ' ') --stop;
+        for (std::size_t r = 0; r < realisations; ++r) {
             out += ',';
-            out.append(records, begin, stop - begin);
-            begin = end + 1;
+            util::append_edited_value(out, value_form, tile[r * lines + (j - first)]);
         }
         out += '\n';
     }

@@ -29,7 +29,6 @@ public:
 private:
     struct alignas(64) Scratch {
         std::vector<double> values;
-        std::string records;
     };
 
     const MottlerSetup& setup_;
