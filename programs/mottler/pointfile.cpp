@@ -159,14 +159,16 @@ void read_point_file(PointKind kind, int unit, std::string_view name, MottlerSet
         fatal_end(" Header on first line of file " + std::string(name) + " expected to be \"" +
                   std::string(layout.expected_header) + "\".");
 
-    // Counting pass.
+    // Counting pass. A record is blank when its first 1000 characters, those
+    // that line_buffer would hold, are blanks; it is tested where it lies.
     std::int32_t count = 0;
+    std::string_view record;
     for (;;) {
         ++line;
-        const util::ReadOutcome outcome = util::read_field(unit, util::line_buffer);
+        const util::ReadOutcome outcome = util::read_record(unit, record);
         if (outcome == util::ReadOutcome::end) break;
         if (outcome == util::ReadOutcome::error) reading_error(line, name);
-        if (!util::is_blank(util::line_buffer)) ++count;
+        if (!util::is_blank(record.substr(0, util::line_buffer_length))) ++count;
     }
     if (count == 0) fatal_end(" File " + std::string(name) + " appears to be empty.");
 
@@ -182,10 +184,14 @@ void read_point_file(PointKind kind, int unit, std::string_view name, MottlerSet
     // Past the header line, then the data pass.
     if (util::free_read(unit, {}) != util::ReadOutcome::done) reading_error(1, name);
     line = 1;
+    // Each record goes into line_buffer as the form (A) puts it there; of the
+    // columns past its end, only those the previous record used need blanks.
+    std::size_t filled = util::line_buffer.size();
     for (std::int32_t p = 0; p < count;) {
         ++line;
-        if (util::read_field(unit, util::line_buffer) != util::ReadOutcome::done) reading_error(line, name);
-        if (util::is_blank(util::line_buffer)) continue;
+        if (util::read_record(unit, record) != util::ReadOutcome::done) reading_error(line, name);
+        util::refill_field(util::line_buffer, record, filled);
+        if (util::is_blank(record.substr(0, util::line_buffer_length))) continue;
         const auto index = static_cast<std::size_t>(p);
         ++p;
         util::linesplit(ifail, n);
