@@ -55,11 +55,6 @@ void left_adjust(std::string& text) { text = left_adjusted(text); }
 
 std::string left_adjusted(std::string_view text) { return field(trim_left(text), text.size()); }
 
-std::string_view columns(std::string_view text, std::size_t first, std::size_t last) {
-    if (first < 1 || last < first || first > text.size()) return {};
-    return text.substr(first - 1, last - first + 1);
-}
-
 bool same_text(std::string_view a, std::string_view b) { return trim_right(a) == trim_right(b); }
 
 }  // namespace util

@@ -37,7 +37,11 @@ void left_adjust(std::string& text);
 std::string left_adjusted(std::string_view text);
 
 // Columns `first` to `last` (counting from 1, both included) of the text.
-std::string_view columns(std::string_view text, std::size_t first, std::size_t last);
+// Inline: the word conversions take every word of a data file through it.
+inline std::string_view columns(std::string_view text, std::size_t first, std::size_t last) {
+    if (first < 1 || last < first || first > text.size()) return {};
+    return text.substr(first - 1, last - first + 1);
+}
 
 // Equality that ignores trailing blanks on both sides (case and leading blanks count).
 bool same_text(std::string_view a, std::string_view b);
