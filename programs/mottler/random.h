@@ -4,7 +4,9 @@
 // cosine agree.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace mottler {
 
@@ -38,5 +40,15 @@ double random_normal(RandomState& state);
 // multiplied by its multiplier's power modulo its modulus, which is what
 // the steps do.
 RandomState advance(RandomState state, std::uint64_t steps);
+
+// Lanes of the one stream: lanes[k] becomes the state `first + k * gap`
+// steps after `state`.
+void advance_lanes(RandomState state, std::uint64_t first, std::uint64_t gap, std::span<RandomState> lanes);
+
+// Draws `rows` deviates from every lane, row after row: out[r * out_stride + k]
+// is the r-th deviate that random_normal(lanes[k]) would give, and each lane
+// ends where those calls would leave it. The values are those of the one-by-one
+// calls, bit for bit; the work is only ordered so that it runs faster.
+void random_normals(std::span<RandomState> lanes, std::size_t rows, double* out, std::size_t out_stride);
 
 }  // namespace mottler
