@@ -4,6 +4,7 @@
 #include "random.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace mottler {
@@ -46,45 +47,106 @@ inline double normal(double u1, double u2) {
     return r * std::cos(a);
 }
 
-// Deviates are worked out in batches of this many, whose arrays stay in the
-// first-level cache.
-constexpr std::size_t batch = 512;
+// --- Many lanes of the stream at once.
+//
+// The steps in double precision: a state times its multiplier is below
+// 2^47, so exact; its quotient by the modulus, rounded to the nearest
+// integer by adding and taking away 1.5 * 2^52, leaves an exact remainder
+// within half a modulus of 0, made good when negative. So the states are
+// exactly those of the integer steps, and so are the uniform numbers; and
+// the loops have no branches and become vector instructions.
+static_assert(FLT_EVAL_METHOD == 0, "the steps in double precision need arithmetic without excess precision");
+constexpr double round_shift = 6755399441055744.0;
+constexpr double multiplier1 = a1, modulus1 = m1, multiplier2 = a2, modulus2 = m2;
 
+inline double times_mod(double s, double multiplier, double modulus) {
+    const double p = s * multiplier;
+    const double q = (p * (1.0 / modulus) + round_shift) - round_shift;
+    const double r = p - q * modulus;
+    return r + (r < 0.0 ? modulus : 0.0);
+}
+
+inline double uniform_of(double s1, double s2) {
+    const double z = s1 - s2;
+    return (z + (z < 1.0 ? 2147483562.0 : 0.0)) * 4.65661305739176E-10;
+}
+
+// Lanes are stepped side by side in groups of this many.
+constexpr std::size_t group = 8;
+// Lanes in one set, at most.
+constexpr std::size_t most_lanes = 256;
+// Deviates worked out at once, at most: their arrays stay in the first-level
+// cache.
+constexpr std::size_t batch = 512;
 // The cosines of a batch are taken sector by sector of the circle: the
 // library's cosine takes a different path in each part of the circle, and
 // calls that keep to one path run much faster than calls whose path cannot
 // be foreseen.
 constexpr int sectors = 16;
 
-// random_normals for at most `batch` deviates, lanes.size() * rows of them.
-void normals_batch(std::span<RandomState> lanes, std::size_t rows, double* out, std::size_t out_stride) {
-    const std::size_t width = lanes.size();
-    const std::size_t n = width * rows;
+// Lanes, each with the place of its next deviate; the set is filled up to a
+// whole number of groups with lanes whose deviates are not used.
+struct LaneSet {
+    std::size_t count = 0;
+    double s1[most_lanes + group], s2[most_lanes + group];
+    double* out[most_lanes];
+};
+
+// `steps` deviates from each lane of the set, lane l's t-th at
+// set.out[l] + t * out_stride.
+void draw(LaneSet& set, std::size_t steps, std::size_t out_stride) {
+    const std::size_t lanes = set.count;
+    const std::size_t padded = (lanes + group - 1) / group * group;
+    for (std::size_t l = lanes; l < padded; ++l) set.s1[l] = set.s2[l] = 1.0;
+    const std::size_t per = batch / padded;
     double logs[batch], angles[batch], cosines[batch];
     std::uint16_t taken[batch];
     std::uint8_t sector[batch];
-    std::size_t next[sectors + 1] = {};
-    for (std::size_t r = 0, j = 0; r < rows; ++r) {
-        for (std::size_t k = 0; k < width; ++k, ++j) {
-            logs[j] = step(lanes[k]);
-            const double u2 = step(lanes[k]);
-            angles[j] = u2 * two_pi;
-            sector[j] = static_cast<std::uint8_t>(u2 * sectors);  // u2 < 1
-            ++next[sector[j] + 1];
+    for (std::size_t t0 = 0; t0 < steps; t0 += per) {
+        const std::size_t rows = std::min(per, steps - t0);
+        for (std::size_t t = 0; t < rows; ++t) {
+            double* const u1 = logs + t * padded;
+            double* const a = angles + t * padded;
+            for (std::size_t g = 0; g < padded; g += group) {
+                for (std::size_t j = 0; j < group; ++j) {
+                    const std::size_t l = g + j;
+                    double s1 = times_mod(set.s1[l], multiplier1, modulus1);
+                    double s2 = times_mod(set.s2[l], multiplier2, modulus2);
+                    u1[l] = uniform_of(s1, s2);
+                    s1 = times_mod(s1, multiplier1, modulus1);
+                    s2 = times_mod(s2, multiplier2, modulus2);
+                    a[l] = uniform_of(s1, s2) * two_pi;
+                    set.s1[l] = s1;
+                    set.s2[l] = s2;
+                }
+            }
         }
-    }
-    for (std::size_t j = 0; j < n; ++j) logs[j] = std::log(logs[j]);
-    for (int s = 0; s < sectors; ++s) next[s + 1] += next[s];
-    for (std::size_t j = 0; j < n; ++j) {
-        const std::size_t p = next[sector[j]]++;
-        taken[p] = static_cast<std::uint16_t>(j);
-        cosines[p] = angles[j];
-    }
-    for (std::size_t p = 0; p < n; ++p) cosines[p] = std::cos(cosines[p]);
-    for (std::size_t p = 0; p < n; ++p) angles[taken[p]] = cosines[p];
-    for (std::size_t r = 0, j = 0; r < rows; ++r) {
-        double* row = out + r * out_stride;
-        for (std::size_t k = 0; k < width; ++k, ++j) row[k] = std::sqrt(-(logs[j] + logs[j])) * angles[j];
+        std::size_t next[sectors + 1] = {};
+        for (std::size_t t = 0; t < rows; ++t) {
+            for (std::size_t l = 0, j = t * padded; l < lanes; ++l, ++j) {
+                const int s = std::min(static_cast<int>(angles[j] * (sectors / two_pi)), sectors - 1);
+                sector[j] = static_cast<std::uint8_t>(s);
+                ++next[s + 1];
+            }
+        }
+        for (std::size_t t = 0; t < rows; ++t)
+            for (std::size_t l = 0, j = t * padded; l < lanes; ++l, ++j) logs[j] = std::log(logs[j]);
+        for (int s = 0; s < sectors; ++s) next[s + 1] += next[s];
+        for (std::size_t t = 0; t < rows; ++t) {
+            for (std::size_t l = 0, j = t * padded; l < lanes; ++l, ++j) {
+                const std::size_t p = next[sector[j]]++;
+                taken[p] = static_cast<std::uint16_t>(j);
+                cosines[p] = angles[j];
+            }
+        }
+        const std::size_t n = rows * lanes;
+        for (std::size_t p = 0; p < n; ++p) cosines[p] = std::cos(cosines[p]);
+        for (std::size_t p = 0; p < n; ++p) angles[taken[p]] = cosines[p];
+        for (std::size_t t = 0; t < rows; ++t) {
+            const std::size_t offset = (t0 + t) * out_stride;
+            for (std::size_t l = 0, j = t * padded; l < lanes; ++l, ++j)
+                set.out[l][offset] = std::sqrt(-(logs[j] + logs[j])) * angles[j];
+        }
     }
 }
 
@@ -126,12 +188,50 @@ void advance_lanes(RandomState state, std::uint64_t first, std::uint64_t gap, st
     }
 }
 
-void random_normals(std::span<RandomState> lanes, std::size_t rows, double* out, std::size_t out_stride) {
-    for (std::size_t k0 = 0; k0 < lanes.size(); k0 += batch) {
-        const std::span<RandomState> group = lanes.subspan(k0, std::min(batch, lanes.size() - k0));
-        const std::size_t per = batch / group.size();
-        for (std::size_t r0 = 0; r0 < rows; r0 += per)
-            normals_batch(group, std::min(per, rows - r0), out + r0 * out_stride + k0, out_stride);
+void random_normals(std::span<const RandomState> lanes, std::size_t rows, double* out, std::size_t out_stride) {
+    for (std::size_t k0 = 0; k0 < lanes.size(); k0 += most_lanes) {
+        const std::size_t width = std::min(most_lanes, lanes.size() - k0);
+        LaneSet set;
+        // Fewer columns than a group: each column's rows are split into runs,
+        // which are drawn side by side; the rows left over after the runs
+        // follow, a lane a column.
+        const std::size_t split = std::max<std::size_t>(1, group / width);
+        const std::size_t run = rows / split;
+        std::size_t done = 0;
+        double rest1[most_lanes], rest2[most_lanes];
+        for (std::size_t k = 0; k < width; ++k) {
+            rest1[k] = lanes[k0 + k].s1;
+            rest2[k] = lanes[k0 + k].s2;
+        }
+        if (split > 1 && run > 0) {
+            const std::int64_t jump1 = power(a1, m1, 2 * static_cast<std::uint64_t>(run));
+            const std::int64_t jump2 = power(a2, m2, 2 * static_cast<std::uint64_t>(run));
+            set.count = width * split;
+            for (std::size_t k = 0; k < width; ++k) {
+                std::int64_t w1 = lanes[k0 + k].s1, w2 = lanes[k0 + k].s2;
+                for (std::size_t h = 0; h < split; ++h) {
+                    const std::size_t l = h * width + k;
+                    set.s1[l] = static_cast<double>(w1);
+                    set.s2[l] = static_cast<double>(w2);
+                    set.out[l] = out + h * run * out_stride + k0 + k;
+                    w1 = w1 * jump1 % m1;
+                    w2 = w2 * jump2 % m2;
+                }
+                rest1[k] = static_cast<double>(w1);
+                rest2[k] = static_cast<double>(w2);
+            }
+            draw(set, run, out_stride);
+            done = split * run;
+        }
+        if (done < rows) {
+            set.count = width;
+            for (std::size_t k = 0; k < width; ++k) {
+                set.s1[k] = rest1[k];
+                set.s2[k] = rest2[k];
+                set.out[k] = out + done * out_stride + k0 + k;
+            }
+            draw(set, rows - done, out_stride);
+        }
     }
 }
 

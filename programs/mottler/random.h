@@ -45,10 +45,9 @@ RandomState advance(RandomState state, std::uint64_t steps);
 // steps after `state`.
 void advance_lanes(RandomState state, std::uint64_t first, std::uint64_t gap, std::span<RandomState> lanes);
 
-// Draws `rows` deviates from every lane, row after row: out[r * out_stride + k]
-// is the r-th deviate that random_normal(lanes[k]) would give, and each lane
-// ends where those calls would leave it. The values are those of the one-by-one
-// calls, bit for bit; the work is only ordered so that it runs faster.
-void random_normals(std::span<RandomState> lanes, std::size_t rows, double* out, std::size_t out_stride);
+// Draws `rows` deviates from every lane: out[r * out_stride + k] becomes the
+// r-th deviate that calls of random_normal on a copy of lanes[k] would give,
+// bit for bit; the work is only ordered so that it runs faster.
+void random_normals(std::span<const RandomState> lanes, std::size_t rows, double* out, std::size_t out_stride);
 
 }  // namespace mottler
