@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <numeric>
 
 namespace mottler {
 
@@ -192,10 +193,11 @@ void random_normals(std::span<const RandomState> lanes, std::size_t rows, double
     for (std::size_t k0 = 0; k0 < lanes.size(); k0 += most_lanes) {
         const std::size_t width = std::min(most_lanes, lanes.size() - k0);
         LaneSet set;
-        // Fewer columns than a group: each column's rows are split into runs,
-        // which are drawn side by side; the rows left over after the runs
-        // follow, a lane a column.
-        const std::size_t split = std::max<std::size_t>(1, group / width);
+        // Unless the columns fill whole groups of lanes, each column's rows
+        // are split into runs that do, drawn side by side; the rows left over
+        // after the runs follow, a lane a column.
+        std::size_t split = group / std::gcd(width, group);
+        if (width * split > most_lanes) split = 1;
         const std::size_t run = rows / split;
         std::size_t done = 0;
         double rest1[most_lanes], rest2[most_lanes];
