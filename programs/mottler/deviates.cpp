@@ -41,7 +41,7 @@ constexpr std::size_t max_lanes = 256;
 constexpr std::size_t part_size = 2048;
 // Below this many deviates one thread draws them all: waking the pool would
 // cost more than it saves.
-constexpr std::size_t parallel_from = 32768;
+constexpr std::size_t parallel_from = 12288;
 
 }  // namespace
 

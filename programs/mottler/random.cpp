@@ -55,7 +55,9 @@ inline double normal(double u1, double u2) {
 // integer by adding and taking away 1.5 * 2^52, leaves an exact remainder
 // within half a modulus of 0, made good when negative. So the states are
 // exactly those of the integer steps, and so are the uniform numbers; and
-// the loops have no branches and become vector instructions.
+// the loops have no branches and become vector instructions. This needs
+// double arithmetic rounded to nearest, without excess precision and
+// without reassociation.
 static_assert(FLT_EVAL_METHOD == 0, "the steps in double precision need arithmetic without excess precision");
 constexpr double round_shift = 6755399441055744.0;
 constexpr double multiplier1 = a1, modulus1 = m1, multiplier2 = a2, modulus2 = m2;
@@ -145,6 +147,7 @@ void draw(LaneSet& set, std::size_t steps, std::size_t out_stride) {
         for (std::size_t p = 0; p < n; ++p) angles[taken[p]] = cosines[p];
         for (std::size_t t = 0; t < rows; ++t) {
             const std::size_t offset = (t0 + t) * out_stride;
+            // The operations of `normal`, in its order.
             for (std::size_t l = 0, j = t * padded; l < lanes; ++l, ++j)
                 set.out[l][offset] = std::sqrt(-(logs[j] + logs[j])) * angles[j];
         }
