@@ -1,6 +1,10 @@
-// linesplit and the word conversions on line_buffer, and the whole-text
-// conversions: the first byte is the number of words asked for.
+// linesplit and the word conversions on line_buffer, the quick road for
+// lines of plain numbers against them, and the whole-text conversions: the
+// first byte is the number of words asked for.
+#include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -12,13 +16,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
     fuzz_support::run_guarded([&] {
         util::line_buffer = util::field(text, util::line_buffer_length);
+        // The quick road for lines of plain numbers, when it takes the line,
+        // must find the words and the values that the whole way finds.
+        std::array<double, util::max_words> quick{};
+        const bool taken = util::split_plain_numbers(words, quick);
+        const std::array<int, util::max_words> quick_begin = util::word_begin, quick_end = util::word_end;
         int ifail = 0;
         util::linesplit(ifail, words);
+        if (taken && ifail != 0) std::abort();
         const int found = ifail == 0 ? words : 0;
         for (int k = 1; k <= found; ++k) {
             util::char2int(ifail, k);
             util::char2real(ifail, k);
-            util::char2double(ifail, k);
+            const double value = util::char2double(ifail, k);
+            const auto i = static_cast<std::size_t>(k - 1);
+            if (taken && (ifail != 0 || std::memcmp(&value, &quick[i], sizeof value) != 0 ||
+                          quick_begin[i] != util::word_begin[i] || quick_end[i] != util::word_end[i]))
+                std::abort();
         }
         std::int32_t integer = 0;
         float single = 0;

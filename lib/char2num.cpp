@@ -8,6 +8,7 @@
 
 #include "defn.h"
 #include "numform.h"
+#include "numform_plain.h"
 #include "textfield.h"
 #include "words.h"
 #include "writmess.h"
@@ -59,6 +60,8 @@ T convert_word(int& ifail, int iword, bool integer, std::string_view routine) {
     bool read = false;
     if constexpr (std::is_same_v<T, std::int32_t>) {
         read = integer && read_integer_field(word, value);
+    } else if constexpr (std::is_same_v<T, double>) {
+        read = !integer && (detail::read_plain_double(word, 0, value) || read_real_field(word, 0, value));
     } else {
         read = !integer && read_real_field(word, 0, value);
     }

@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "defn.h"
+#include "numform_plain.h"
 #include "textfield.h"
 #include "words.h"
 #include "writmess.h"
@@ -37,6 +38,26 @@ void linesplit(int& ifail, int nword) {
         word_end[word] = static_cast<int>(column - 1);
     }
     if (nword == 0 && last_nonblank(line) == 0) ifail = -1;
+}
+
+bool split_plain_numbers(int nword, std::span<double> values) {
+    if (nword < 1 || nword > static_cast<int>(max_words) || values.size() < static_cast<std::size_t>(nword))
+        return false;
+    // Each word is read where it stands, in the one pass that finds it: a
+    // number never holds a separator, so the word ends where the number does
+    // when a separator or the line's end follows it.
+    const char* const text = line_buffer.data();
+    const char* const end = text + line_buffer.size();
+    const char* p = text;
+    for (int word = 0; word < nword; ++word) {
+        while (p < end && is_separator(*p)) ++p;
+        const char* const first = p;
+        if (!detail::read_plain_number(p, end, 0, values[static_cast<std::size_t>(word)])) return false;
+        if (p < end && !is_separator(*p)) return false;
+        word_begin[word] = static_cast<int>(first - text) + 1;
+        word_end[word] = static_cast<int>(p - text);
+    }
+    return true;
 }
 
 }  // namespace util

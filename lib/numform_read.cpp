@@ -3,6 +3,7 @@
 // nothing for fields of ordinary length.
 #include <array>
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -11,6 +12,7 @@
 #include <type_traits>
 
 #include "numform.h"
+#include "numform_plain.h"
 
 namespace util {
 
@@ -51,67 +53,11 @@ private:
     char* data_ = local_.data();
 };
 
-// The powers of ten that are exact doubles.
-constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr const double* powers = detail::exact_powers_of_ten;
 
-// An ordinary number of the free-format reader's files, read in one pass:
-// an optional sign, up to 15 significant digits with or without a point, an
-// optional exponent (E or D with an optional sign, or a sign alone), no
-// blanks, and a value that a power of ten up to 22 reaches. Such a number is
-// an exact double times or divided by an exact power of ten, and one
-// rounded operation gives its nearest double. False for anything else,
-// which goes the whole way (read_real) instead.
-bool read_plain_double(std::string_view field, int decimals, double& value) {
-    const char* p = field.data();
-    const char* const end = p + field.size();
-    if (p == end) return false;
-    const bool negative = *p == '-';
-    if (*p == '+' || *p == '-') ++p;
-    std::uint64_t mantissa = 0;
-    int count = 0;  // significant digits, leading zeros not counted
-    bool any_digit = false, point = false;
-    int shift = 0;
-    for (; p < end; ++p) {
-        const char c = *p;
-        if (c >= '0' && c <= '9') {
-            any_digit = true;
-            if (point) ++shift;
-            if (count == 0 && c == '0') continue;
-            if (++count > 15) return false;
-            mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            break;
-        }
-    }
-    if (!any_digit) return false;
-    int exponent = 0;
-    if (p < end) {
-        const char c = *p;
-        if (c == 'e' || c == 'E' || c == 'd' || c == 'D') ++p;
-        else if (c != '+' && c != '-') return false;
-        bool exponent_negative = false;
-        if (p < end && (*p == '+' || *p == '-')) exponent_negative = *p++ == '-';
-        if (p == end) return false;
-        for (; p < end; ++p) {
-            if (*p < '0' || *p > '9' || exponent > 1000) return false;
-            exponent = exponent * 10 + (*p - '0');
-        }
-        if (exponent_negative) exponent = -exponent;
-    }
-    if (!point) shift = decimals;
-    const int scale = exponent - shift;
-    if (scale < -22 || scale > 22) return false;
-    const double m = static_cast<double>(mantissa);
-    const double result = scale < 0 ? m / powers[-scale] : m * powers[scale];
-    value = negative ? -result : result;
-    return true;
-}
-
+// Kept out of line, so that the quick road does not pay for its frame.
 template <typename T>
-bool read_real(std::string_view field, int decimals, T& value) {
+[[gnu::noinline]] bool read_real(std::string_view field, int decimals, T& value) {
     value = 0;
     std::size_t i = 0;
     const std::size_t n = field.size();
@@ -262,7 +208,7 @@ bool read_integer_field(std::string_view field, std::int32_t& value) {
 }
 
 bool read_real_field(std::string_view field, int decimals, double& value) {
-    return read_plain_double(field, decimals, value) || read_real(field, decimals, value);
+    return detail::read_plain_double(field, decimals, value) || read_real(field, decimals, value);
 }
 
 bool read_real_field(std::string_view field, int decimals, float& value) {

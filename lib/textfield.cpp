@@ -1,5 +1,6 @@
 #include "textfield.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -33,6 +34,16 @@ std::size_t first_nonblank(std::string_view text) {
 
 bool is_blank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
+void refill_field(std::string& field, std::string_view text, std::size_t& filled) {
+    const std::size_t taken = std::min(text.size(), field.size());
+    const std::size_t dirty = std::min(filled, field.size());
+    // A move, not a copy: the text may be a part of the field itself.
+    std::char_traits<char>::move(field.data(), text.data(), taken);
+    if (dirty > taken) std::fill(field.begin() + static_cast<std::ptrdiff_t>(taken),
+                                 field.begin() + static_cast<std::ptrdiff_t>(dirty), ' ');
+    filled = taken;
+}
+
 std::string_view trim_right(std::string_view text) { return text.substr(0, last_nonblank(text)); }
 
 std::string_view trim_left(std::string_view text) {
@@ -43,11 +54,6 @@ std::string_view trim_left(std::string_view text) {
 void left_adjust(std::string& text) { text = left_adjusted(text); }
 
 std::string left_adjusted(std::string_view text) { return field(trim_left(text), text.size()); }
-
-std::string_view columns(std::string_view text, std::size_t first, std::size_t last) {
-    if (first < 1 || last < first || first > text.size()) return {};
-    return text.substr(first - 1, last - first + 1);
-}
 
 bool same_text(std::string_view a, std::string_view b) { return trim_right(a) == trim_right(b); }
 

@@ -19,6 +19,13 @@ std::size_t first_nonblank(std::string_view text);
 
 bool is_blank(std::string_view text);
 
+// Puts the text into the field, cut to the field's length or padded with
+// blanks, where only the field's first `filled` characters may be non-blank
+// (the field's length when that is not known): a reader that puts short
+// records into a long field one after another blanks only what the previous
+// one used. `filled` becomes the length of the text taken.
+void refill_field(std::string& field, std::string_view text, std::size_t& filled);
+
 // The text without its trailing blanks.
 std::string_view trim_right(std::string_view text);
 
@@ -30,7 +37,11 @@ void left_adjust(std::string& text);
 std::string left_adjusted(std::string_view text);
 
 // Columns `first` to `last` (counting from 1, both included) of the text.
-std::string_view columns(std::string_view text, std::size_t first, std::size_t last);
+// Inline: the word conversions take every word of a data file through it.
+inline std::string_view columns(std::string_view text, std::size_t first, std::size_t last) {
+    if (first < 1 || last < first || first > text.size()) return {};
+    return text.substr(first - 1, last - first + 1);
+}
 
 // Equality that ignores trailing blanks on both sides (case and leading blanks count).
 bool same_text(std::string_view a, std::string_view b);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,17 @@ namespace util {
 // tab) into word_begin and word_end. ifail 0: all found; 1: fewer; -1: a blank
 // line. More than 100 words asked for: sub_error("LINESPLIT").
 void linesplit(int& ifail, int nword);
+
+// A quicker road for linesplit(ifail, nword) followed by char2double of
+// words 1 to nword, for readers of large data files: when each of the first
+// `nword` (at least 1) words of line_buffer is an ordinary number (an optional sign,
+// digits with or without a point, an optional exponent: the forms that
+// char2double reads without its slower general road), sets word_begin and
+// word_end as linesplit does, puts the values that char2double gives into
+// values[0] to values[nword - 1] and returns true. Otherwise false, with
+// word_begin, word_end and `values` in any state: the caller then takes the
+// whole way, which also finds the fault to report.
+bool split_plain_numbers(int nword, std::span<double> values);
 
 // Word `iword` (1 to 100) of line_buffer, read in the form Iw or Fw.0.
 std::int32_t char2int(int& ifail, int iword);

@@ -29,16 +29,27 @@ struct HeaderRule {
     std::string_view second = {};  // an alternative word, or empty
 };
 
+// The check made on a value as soon as it is read. A value that is not a
+// number (NaN) never passes a "greater than" or "within" check.
+enum class Check { none, positive, bearing };
+
+struct ItemCheck {
+    Check check = Check::none;
+    std::string_view what = {};  // the item's name in the message of a positive check
+};
+
 struct KindLayout {
     int items;
     std::array<HeaderRule, 7> rules;
     std::string_view expected_header;
+    std::array<ItemCheck, 7> checks;
 };
 
 const KindLayout& layout_of(PointKind kind) {
     static const KindLayout source{3,
                                    {{{Match::begins, "x"}, {Match::begins, "y"}, {Match::begins, "area"}}},
-                                   "x, y, area"};
+                                   "x, y, area",
+                                   {{{}, {}, {Check::positive, "Area"}}}};
     static const KindLayout target{7,
                                    {{{Match::is, "x"},
                                      {Match::is, "y"},
@@ -47,10 +58,18 @@ const KindLayout& layout_of(PointKind kind) {
                                      {Match::is, "a", "aa"},
                                      {Match::begins, "anis"},
                                      {Match::is, "bearing"}}},
-                                   "x, y, mean, var (or sill), aa, anis, bearing"};
+                                   "x, y, mean, var (or sill), aa, anis, bearing",
+                                   {{{},
+                                     {},
+                                     {},
+                                     {Check::positive, "Variance"},
+                                     {Check::positive, "\"A\""},
+                                     {Check::positive, "Anisotropy ratio"},
+                                     {Check::bearing}}}};
     static const KindLayout conditioning{3,
                                          {{{Match::begins, "x"}, {Match::begins, "y"}, {Match::begins, "value"}}},
-                                         "x, y, value"};
+                                         "x, y, value",
+                                         {}};
     switch (kind) {
         case PointKind::source: return source;
         case PointKind::target: return target;
@@ -107,32 +126,21 @@ std::vector<std::vector<double>*> arrays_of(PointKind kind, MottlerSetup& setup)
     return {&c.xc, &c.yc, &c.c};
 }
 
-// The check made on item `item` (from 1) as soon as it is read; it ends the
-// run with its message when the value is refused. A value that is not a
-// number (NaN) never passes a "greater than" or "within" check.
-void check_value(PointKind kind, int item, double value, int line, std::string_view name) {
-    if (kind == PointKind::source) {
-        if (item == 3 && !(value > 0.0)) must_be_positive("Area", line, name);
-        return;
+bool passes(Check check, double value) {
+    switch (check) {
+        case Check::none: return true;
+        case Check::positive: return value > 0.0;
+        case Check::bearing: return value >= -360.0 && value <= 360.0;
     }
-    if (kind != PointKind::target) return;
-    switch (item) {
-        case 4:
-            if (!(value > 0.0)) must_be_positive("Variance", line, name);
-            break;
-        case 5:
-            if (!(value > 0.0)) must_be_positive("\"A\"", line, name);
-            break;
-        case 6:
-            if (!(value > 0.0)) must_be_positive("Anisotropy ratio", line, name);
-            break;
-        case 7:
-            if (!(value >= -360.0 && value <= 360.0))
-                fatal_end(" Bearing must not be less than -360 degrees or greater than 360 degrees at line " +
-                          line_text(line) + " of file " + std::string(name) + ".");
-            break;
-        default: break;
-    }
+    return true;
+}
+
+// Ends the run with the check's message when the value is refused.
+void check_value(const ItemCheck& item, double value, int line, std::string_view name) {
+    if (passes(item.check, value)) return;
+    if (item.check == Check::positive) must_be_positive(item.what, line, name);
+    fatal_end(" Bearing must not be less than -360 degrees or greater than 360 degrees at line " + line_text(line) +
+              " of file " + std::string(name) + ".");
 }
 
 }  // namespace
@@ -159,14 +167,16 @@ void read_point_file(PointKind kind, int unit, std::string_view name, MottlerSet
         fatal_end(" Header on first line of file " + std::string(name) + " expected to be \"" +
                   std::string(layout.expected_header) + "\".");
 
-    // Counting pass.
+    // Counting pass. A record is blank when its first 1000 characters, those
+    // that line_buffer would hold, are blanks; it is tested where it lies.
     std::int32_t count = 0;
+    std::string_view record;
     for (;;) {
         ++line;
-        const util::ReadOutcome outcome = util::read_field(unit, util::line_buffer);
+        const util::ReadOutcome outcome = util::read_record(unit, record);
         if (outcome == util::ReadOutcome::end) break;
         if (outcome == util::ReadOutcome::error) reading_error(line, name);
-        if (!util::is_blank(util::line_buffer)) ++count;
+        if (!util::is_blank(record.substr(0, util::line_buffer_length))) ++count;
     }
     if (count == 0) fatal_end(" File " + std::string(name) + " appears to be empty.");
 
@@ -182,20 +192,43 @@ void read_point_file(PointKind kind, int unit, std::string_view name, MottlerSet
     // Past the header line, then the data pass.
     if (util::free_read(unit, {}) != util::ReadOutcome::done) reading_error(1, name);
     line = 1;
+    // Each record goes into line_buffer as the form (A) puts it there; of the
+    // columns past its end, only those the previous record used need blanks.
+    std::size_t filled = util::line_buffer.size();
+    std::array<double, 7> values{};
+    const auto items = static_cast<std::size_t>(n);
+    std::array<double*, 7> columns{};
+    for (std::size_t i = 0; i < items; ++i) columns[i] = arrays[i]->data();
     for (std::int32_t p = 0; p < count;) {
         ++line;
-        if (util::read_field(unit, util::line_buffer) != util::ReadOutcome::done) reading_error(line, name);
-        if (util::is_blank(util::line_buffer)) continue;
+        if (util::read_record(unit, record) != util::ReadOutcome::done) reading_error(line, name);
+        util::refill_field(util::line_buffer, record, filled);
+        if (util::is_blank(record.substr(0, util::line_buffer_length))) continue;
         const auto index = static_cast<std::size_t>(p);
         ++p;
+        // A line of plain numbers is split and read in one pass; any other
+        // line, every faulty one among them, takes the whole way below.
+        if (util::split_plain_numbers(n, values)) {
+            // The checks are made in the items' order only when one fails:
+            // the first to fail is the one to report.
+            bool all_pass = true;
+            for (std::size_t i = 0; i < items; ++i) {
+                columns[i][index] = values[i];
+                all_pass &= passes(layout.checks[i].check, values[i]);
+            }
+            if (!all_pass)
+                for (std::size_t i = 0; i < items; ++i) check_value(layout.checks[i], values[i], line, name);
+            continue;
+        }
         util::linesplit(ifail, n);
         if (ifail != 0)
             fatal_end(" Insufficient items on line " + line_text(line) + " of file " + std::string(name) + ".");
         for (int item = 1; item <= n; ++item) {
             const double value = util::char2double(ifail, item);
             if (ifail != 0) reading_error(line, name);
-            (*arrays[static_cast<std::size_t>(item - 1)])[index] = value;
-            check_value(kind, item, value, line, name);
+            const auto i = static_cast<std::size_t>(item - 1);
+            columns[i][index] = value;
+            check_value(layout.checks[i], value, line, name);
         }
     }
 

@@ -4,7 +4,9 @@
 // cosine agree.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace mottler {
 
@@ -38,5 +40,14 @@ double random_normal(RandomState& state);
 // multiplied by its multiplier's power modulo its modulus, which is what
 // the steps do.
 RandomState advance(RandomState state, std::uint64_t steps);
+
+// Lanes of the one stream: lanes[k] becomes the state `first + k * gap`
+// steps after `state`.
+void advance_lanes(RandomState state, std::uint64_t first, std::uint64_t gap, std::span<RandomState> lanes);
+
+// Draws `rows` deviates from every lane: out[r * out_stride + k] becomes the
+// r-th deviate that calls of random_normal on a copy of lanes[k] would give,
+// bit for bit; the work is only ordered so that it runs faster.
+void random_normals(std::span<const RandomState> lanes, std::size_t rows, double* out, std::size_t out_stride);
 
 }  // namespace mottler

@@ -6,14 +6,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "console.h"
+#include "deviates.h"
 #include "generation_options.h"
 #include "random.h"
 #include "runend.h"
@@ -78,6 +82,83 @@ TEST(Generator, AdvancingByStepsMatchesTakingThem) {
             const mottler::RandomState jumped = mottler::advance(start, steps);
             EXPECT_EQ(jumped.s1, mottler::random_state().s1) << seed << " " << steps;
             EXPECT_EQ(jumped.s2, mottler::random_state().s2) << seed << " " << steps;
+        }
+    }
+}
+
+TEST(Generator, LanesDrawnSideBySideGiveTheDeviatesOfOneByOne) {
+    // States at the ends of their ranges, where the steps' products are
+    // largest and smallest, and ordinary ones; as many lanes as fill a
+    // group of them, fewer and more.
+    const mottler::RandomState states[] = {{1, 1},        {2147483562, 2147483398}, {85, 249},     {2147483562, 1},
+                                           {1, 2147483398}, {324853, 324853},       {53668, 52774}, {53667, 52773},
+                                           {123456789, 987654321}};
+    for (const std::size_t width : {1u, 3u, 8u, 9u}) {
+        for (const std::size_t rows : {1u, 7u, 37u}) {
+            const std::span<const mottler::RandomState> lanes(states, width);
+            const std::size_t stride = width + 2;
+            std::vector<double> out(rows * stride, -1.0);
+            mottler::random_normals(lanes, rows, out.data(), stride);
+            for (std::size_t k = 0; k < width; ++k) {
+                mottler::RandomState state = lanes[k];
+                for (std::size_t r = 0; r < rows; ++r) {
+                    const double expected = mottler::random_normal(state);
+                    ASSERT_EQ(std::memcmp(&out[r * stride + k], &expected, sizeof expected), 0)
+                        << "width " << width << ", rows " << rows << ", lane " << k << ", row " << r;
+                }
+            }
+            for (std::size_t r = 0; r < rows; ++r)
+                EXPECT_TRUE(out[r * stride + width] == -1.0 && out[r * stride + width + 1] == -1.0)
+                    << "written beyond the lanes in row " << r;
+        }
+    }
+}
+
+TEST(Deviates, BlocksFilledInPartsOnThreadsAsOneThreadDrawsThem) {
+    // Source counts that the parts do not divide, blocks of one, of fewer
+    // realisations than a group of lanes, of a number that is no multiple of
+    // eight and of more than one part's lanes; and enough deviates to be
+    // shared out.
+    struct Row {
+        std::size_t sources;
+        int nb;
+        std::size_t stride;
+        unsigned threads;
+    };
+    const Row rows[] = {{40003, 1, 8, 3},  {7001, 5, 8, 4},    {3001, 11, 16, 8},
+                        {150, 300, 304, 8}, {997, 3, 8, 8},     {14400, 40, 40, 15}};
+    for (const Row& row : rows) {
+        const std::string what = std::to_string(row.sources) + " sources, blocks of " + std::to_string(row.nb) +
+                                 ", " + std::to_string(row.threads) + " threads";
+        MottlerSetup setup;
+        setup.source.xs.assign(row.sources, 0.0);
+        setup.source.ys.assign(row.sources, 0.0);
+        setup.source.area.assign(row.sources, 1.0);
+        mottler::WorkerPool pool(row.threads);
+        const std::size_t size = row.sources * row.stride;
+        mottler::seed_random(97531, 97531);
+        std::vector<double> expected(size, 0.0);
+        for (int block = 0; block < 2; ++block) {
+            const mottler::RandomState start = mottler::random_state();
+            for (std::size_t k = 0; k < static_cast<std::size_t>(row.nb); ++k)
+                for (std::size_t i = 0; i < row.sources; ++i) expected[i * row.stride + k] = mottler::random_normal();
+            const mottler::RandomState after = mottler::random_state();
+            // Drawn again on the pool from the block's first state, into an
+            // array whose every value is to be overwritten.
+            mottler::set_random_state(start);
+            mottler::Values iid;
+            iid.allocate(size);
+            std::fill(iid.data(), iid.data() + size, std::numeric_limits<double>::quiet_NaN());
+            mottler::fill_block(setup, iid, row.stride, row.nb, pool);
+            const auto mismatch =
+                std::mismatch(expected.begin(), expected.end(), iid.data(),
+                              [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; });
+            EXPECT_EQ(mismatch.first, expected.end())
+                << what << ", block " << block + 1 << ": first difference at row "
+                << (mismatch.first - expected.begin()) / static_cast<std::ptrdiff_t>(row.stride) << ", column "
+                << (mismatch.first - expected.begin()) % static_cast<std::ptrdiff_t>(row.stride);
+            EXPECT_EQ(mottler::random_state().s1, after.s1) << what;
+            EXPECT_EQ(mottler::random_state().s2, after.s2) << what;
         }
     }
 }

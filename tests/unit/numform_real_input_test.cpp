@@ -36,7 +36,12 @@ TEST(RealInput, DecimalNumbersReadAsTheNearestDouble) {
 TEST(RealInput, TheLimitsOfTheQuickRoad) {
     const char* texts[] = {"999999999999999", "9999999999999999", "9007199254740993", "123456789012345e22",
                            "123456789012345e23", "1e-22", "1e-23", "4.9406564584124654e-324", "0.1",
-                           "612000.0004", "5120009.9997", "-0.000", "1.7976931348623157e308"};
+                           "612000.0004", "5120009.9997", "-0.000", "1.7976931348623157e308",
+                           // 2^53 and just below it take the quick road at any scale; 19 and 20
+                           // digits, leading zeros among them, and values above 2^53 do not.
+                           "9007199254740992", "9007199254740991e-22", "-0.9999999999999999", "4.503599627370497e15",
+                           "1234567890123456789", "12345678901234567890", "0.00000000000000000001234",
+                           "0000000000000000000000001.5", "1.5e-22", "-7.25e21", "2.5e+0"};
     for (const char* text : texts) {
         double expected = 0, value = 1;
         std::from_chars(text, text + std::strlen(text), expected);

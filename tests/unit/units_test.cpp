@@ -116,4 +116,24 @@ TEST(TextField, CutPadTrimAndAdjust) {
     EXPECT_EQ(util::columns("abcdef", 2, 4), "bcd");
 }
 
+TEST(TextField, RefillBlanksWhatThePreviousTextUsed) {
+    // Starts from a field whose content is not known to be blank.
+    std::string text = "qqqqqq";
+    std::size_t filled = text.size();
+    const struct {
+        std::string in, field;
+        std::size_t filled;
+    } steps[] = {{"abcdefgh", "abcdef", 6}, {"ab", "ab    ", 2}, {"", "      ", 0}, {"xyz", "xyz   ", 3}};
+    for (const auto& step : steps) {
+        util::refill_field(text, step.in, filled);
+        EXPECT_EQ(text, step.field) << step.in;
+        EXPECT_EQ(filled, step.filled) << step.in;
+    }
+    // A part of the field itself, moved to its front.
+    text = "abcdef";
+    filled = 6;
+    util::refill_field(text, std::string_view(text).substr(2, 3), filled);
+    EXPECT_EQ(text, "cde   ");
+}
+
 }  // namespace

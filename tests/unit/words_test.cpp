@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,55 @@ TEST(WordConversion, ConvertsTheWordsOfTheLine) {
         EXPECT_EQ(status, row.ifail) << "word " << row.word << " as " << row.kind;
         if (row.ifail == 0) {
             EXPECT_EQ(value, row.value) << "word " << row.word << " as " << row.kind;
+        }
+    }
+}
+
+TEST(PlainNumberSplit, TakesOnlyLinesOfPlainNumbersAsLinesplitAndChar2doubleDo) {
+    struct Row {
+        std::string line;
+        int words;
+        bool taken;
+    } rows[] = {
+        {"  1.5,,-2.0e3\t+7 ,9", 3, true},
+        {"1.5-3 2d2 .5 5. -0 007", 6, true},
+        {"9007199254740992 1e22 1e-22 123456789012345e-7", 4, true},
+        {std::string(997, ' ') + "1.5", 1, true},
+        {"1 2 abc", 2, true},
+        {"1 2 3", 0, false},
+        {"1 2", 3, false},
+        {"", 1, false},
+        {",\t,", 1, false},
+        {"1 2 abc", 3, false},
+        {"1.5x 2 3", 1, false},
+        {"1e 2", 1, false},
+        {"1- 2", 1, false},
+        {"1e+ 2", 1, false},
+        {"1..5 2", 1, false},
+        {"9007199254740993", 1, false},
+        {"12345678901234567890", 1, false},
+        {"0.0000000000000000000001", 1, false},
+        {"1e23", 1, false},
+        {"inf", 1, false},
+        {"1\r", 1, false},
+        {"1;2", 1, false},
+    };
+    for (const Row& row : rows) {
+        util::line_buffer = util::field(row.line, util::line_buffer_length);
+        std::vector<double> values(static_cast<std::size_t>(row.words) + 1, -7.0);
+        const bool taken = util::split_plain_numbers(row.words, values);
+        EXPECT_EQ(taken, row.taken) << row.line;
+        if (!taken || !row.taken) continue;
+        const std::string found = stored_words(row.words);
+        int ifail = 99;
+        util::linesplit(ifail, row.words);
+        ASSERT_EQ(ifail, 0) << row.line;
+        EXPECT_EQ(found, stored_words(row.words)) << row.line;
+        for (int k = 1; k <= row.words; ++k) {
+            const double expected = util::char2double(ifail, k);
+            ASSERT_EQ(ifail, 0) << row.line << " word " << k;
+            EXPECT_EQ(std::memcmp(&values[static_cast<std::size_t>(k - 1)], &expected, sizeof expected), 0)
+                << row.line << " word " << k << ": " << values[static_cast<std::size_t>(k - 1)];
         }
     }
 }
