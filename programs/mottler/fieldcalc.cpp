@@ -272,9 +272,9 @@ public:
         scratch.block_sum.assign(work_.stride, 0.0);
         scratch.d.assign(setup_.conditioning.size(), 0.0);
         if (index_.usable()) scratch.marks.assign((setup_.source.size() + 63) / 64, 0);
-        // Room for the usual number of candidates made here, so that the
-        // workers seldom allocate.
-        const std::size_t room = std::min<std::size_t>(setup_.source.size(), 4096);
+        // Room for a few hundred candidates made here, so that the workers
+        // seldom allocate; not much more, since every fresh page costs time.
+        const std::size_t room = std::min<std::size_t>(setup_.source.size(), 512);
         scratch.candidates.resize(room);
         scratch.reach.resize(room);
         scratch.within.resize(room);
