@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <span>
 #include <string>
 
@@ -102,7 +105,49 @@ void CsvLines::withdraw() {
     if (setup_.csv_unit != 0) util::truncate_unit(setup_.csv_unit, header_length_);
 }
 
-void closing_sequence(MottlerSetup& setup, const WorkArrays& work, CsvLines* csv) {
+BinaryRoom::BinaryRoom(const MottlerSetup& setup, std::size_t values) : name_(setup.binary_name) {
+    if (setup.binary_unit == 0) return;
+    // Beyond this the room would take memory that the system may need more.
+    constexpr std::uint64_t largest = std::uint64_t{256} << 20;
+    const std::uint64_t size = 8 + 8 * static_cast<std::uint64_t>(values);
+    std::error_code error;
+    if (values > largest / 8 || size > largest || !std::filesystem::is_regular_file(name_, error) ||
+        std::filesystem::file_size(name_, error) != 0 || error)
+        return;
+    try {
+        maker_ = std::thread([this, size] {
+            static const char zeros[1 << 16] = {};
+            std::FILE* file = std::fopen(name_.c_str(), "r+b");
+            if (!file) return;
+            bool written = true;
+            for (std::uint64_t left = size; left > 0 && written;) {
+                const std::size_t part = static_cast<std::size_t>(std::min<std::uint64_t>(left, sizeof zeros));
+                written = std::fwrite(zeros, 1, part, file) == part;
+                left -= part;
+            }
+            // Made, or partly: either way the file is to be emptied again
+            // unless the field is written over it.
+            made_ = true;
+            std::fclose(file);
+        });
+    } catch (const std::system_error&) {
+        // no room made: the field is written as it comes
+    }
+}
+
+BinaryRoom::~BinaryRoom() {
+    wait();
+    if (made_ && !kept_) {
+        std::error_code error;
+        std::filesystem::resize_file(name_, 0, error);
+    }
+}
+
+void BinaryRoom::wait() {
+    if (maker_.joinable()) maker_.join();
+}
+
+void closing_sequence(MottlerSetup& setup, const WorkArrays& work, CsvLines* csv, BinaryRoom& room) {
     util::console_line();
     if (setup.iid_unit != 0) {
         util::close_unit(setup.iid_unit);
@@ -119,11 +164,13 @@ void closing_sequence(MottlerSetup& setup, const WorkArrays& work, CsvLines* csv
         util::console_line(" - file " + setup.csv_name + " written ok.");
     }
     if (setup.binary_unit != 0) {
+        room.wait();
         const bool written = write_binary_data(setup, work);
         const int unit = setup.binary_unit;
         setup.binary_unit = 0;
         if (!util::close_unit(unit) || !written)
             util::end_run_condition("mottler: the binary field file " + setup.binary_name + " could not be written.");
+        room.keep();
         util::console_line(" - file " + setup.binary_name + " written ok.");
     }
 }

@@ -30,11 +30,12 @@ void run_generation(MottlerSetup& setup, const GenerationOptions& options) {
     if (setup.iid_unit == 0) seed_random(setup.seed, setup.seed);
     WorkArrays& work = work_arrays();
     allocate_work_arrays(setup, work);
+    BinaryRoom room(setup, work.field.size());
     WorkerPool pool(options.threads == 0 ? all_cores() : options.threads);
     std::optional<CsvLines> csv;
     if (setup.csv_unit != 0) csv.emplace(setup, work, pool.size());
     run_block_loop(setup, work, pool, options.use_index, csv ? &*csv : nullptr);
-    closing_sequence(setup, work, csv ? &*csv : nullptr);
+    closing_sequence(setup, work, csv ? &*csv : nullptr, room);
 }
 
 void run_generation(MottlerSetup& setup) { run_generation(setup, GenerationOptions{}); }
