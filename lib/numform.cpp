@@ -377,7 +377,7 @@ constexpr double exact_powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // The `count` decimal digits of n (n < 10^count), two at a time.
-void write_digits(std::uint64_t n, int count, char* digits) {
+void write_small_digits(std::uint32_t n, int count, char* digits) {
     static constexpr char pairs[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
@@ -387,13 +387,22 @@ void write_digits(std::uint64_t n, int count, char* digits) {
     if (i == 1) digits[0] = static_cast<char>('0' + n);
 }
 
-// The quickest road, for up to 12 digits of a value whose scaling to that
-// many integer digits takes a power of ten up to 10^22: that power is exact,
-// so the one rounded multiplication or division that scales the value is
-// within a relative 2^-53 of the exact product, and rounding its fraction
-// gives the rounded exact value unless the fraction lies within that error
-// of one half; then it gives up (false).
-bool scaled_digits(double magnitude, int precision, char* digits, int& x) {
+// The same for up to 12 digits: the last six and the rest are written
+// separately, which halves the chain of divisions each waits for.
+void write_digits(std::uint64_t n, int count, char* digits) {
+    if (count <= 6) return write_small_digits(static_cast<std::uint32_t>(n), count, digits);
+    write_small_digits(static_cast<std::uint32_t>(n / 1000000), count - 6, digits);
+    write_small_digits(static_cast<std::uint32_t>(n % 1000000), 6, digits + count - 6);
+}
+
+// The quickest road to the digits, as an integer of `precision` digits,
+// for up to 12 digits of a value whose scaling to that many integer digits
+// takes a power of ten up to 10^22: that power is exact, so the one rounded
+// multiplication or division that scales the value is within a relative
+// 2^-53 of the exact product, and rounding its fraction gives the rounded
+// exact value unless the fraction lies within that error of one half; then
+// it gives up (false).
+bool scaled_integer(double magnitude, int precision, std::uint64_t& digits, int& x) {
     if (precision > 12 || !(magnitude >= std::numeric_limits<double>::min()) ||
         magnitude > std::numeric_limits<double>::max())
         return false;
@@ -429,6 +438,14 @@ bool scaled_digits(double magnitude, int precision, char* digits, int& x) {
         n /= 10;
         ++x;
     }
+    digits = n;
+    return true;
+}
+
+// The same road to the digits as text: digits[0 .. precision).
+bool scaled_digits(double magnitude, int precision, char* digits, int& x) {
+    std::uint64_t n = 0;
+    if (!scaled_integer(magnitude, precision, n, x)) return false;
     write_digits(n, precision, digits);
     return true;
 }
@@ -876,6 +893,88 @@ void format_append(std::string& out, const Format& format, std::span<const Forma
 
 void format_append(std::string& out, const Format& format, std::initializer_list<FormatArg> args) {
     format_append(out, format, std::span<const FormatArg>(args.begin(), args.size()));
+}
+
+namespace {
+
+// The end of a record after its text was made in place: `length` characters
+// right-justified in a field of `field` columns at out[start ..).
+char* place_in_field(std::string& out, std::size_t field, std::size_t length) {
+    const std::size_t start = out.size();
+    out.resize(start + field);
+    char* const p = out.data() + start;
+    std::memset(p, ' ', field - length);
+    return p + (field - length);
+}
+
+// kPGw.d of a nonzero finite value whose digits come by the quickest road,
+// edited straight into a record of its own, as general_number and place
+// would edit it: in the fixed form (the scale factor does not apply to it)
+// when w - 4 >= d + 3 leaves room for sign, zero, point and d digits, written
+// without the four blanks that follow it; in the exponent form for k >= 1
+// when w >= d + 7 leaves room for sign, d + 2 characters of mantissa and four
+// of exponent. A number at the start of a record never needs a blank before
+// it. False, and nothing written, in every other case.
+bool append_quick_general(std::string& out, double v, std::int32_t w, std::int32_t d, int k) {
+    if (d > 11) return false;
+    const double magnitude = std::fabs(v);
+    std::uint64_t digits = 0;
+    int x = 0;
+    if (!scaled_integer(magnitude, d, digits, x)) return false;
+    const bool minus = std::signbit(v);
+    const int e_dec = x + 1;
+    if (e_dec >= 0 && e_dec <= d) {
+        if (w - 4 < d + 3) return false;
+        const bool zero = e_dec == 0;
+        const auto length = static_cast<std::size_t>(d + 1) + (minus ? 1 : 0) + (zero ? 1 : 0);
+        char* p = place_in_field(out, static_cast<std::size_t>(w - 4), length);
+        if (minus) *p++ = '-';
+        if (zero) *p++ = '0';
+        // The digits before the point and after it, each written in its place.
+        const auto after = static_cast<std::uint64_t>(exact_powers[d - e_dec]);
+        write_digits(digits / after, e_dec, p);
+        p[e_dec] = '.';
+        write_digits(digits % after, d - e_dec, p + e_dec + 1);
+        return true;
+    }
+    // The exponent form: d + 1 significant digits, k of them before the point.
+    if (k < 1 || k >= d + 2 || w < d + 7) return false;
+    const int precision = d + 1;
+    if (!scaled_integer(magnitude, precision, digits, x)) return false;
+    // Within the road's reach the exponent never needs three digits.
+    const int exponent = x + 1 - k;
+    const int size = exponent < 0 ? -exponent : exponent;
+    if (size > 99) return false;
+    const auto length = static_cast<std::size_t>(precision + 1 + 4) + (minus ? 1 : 0);
+    char* p = place_in_field(out, static_cast<std::size_t>(w), length);
+    if (minus) *p++ = '-';
+    const auto after = static_cast<std::uint64_t>(exact_powers[precision - k]);
+    write_digits(digits / after, k, p);
+    p[k] = '.';
+    write_digits(digits % after, precision - k, p + k + 1);
+    p += precision + 1;
+    *p++ = 'E';
+    *p++ = exponent < 0 ? '-' : '+';
+    write_digits(static_cast<std::uint64_t>(size), 2, p);
+    return true;
+}
+
+}  // namespace
+
+void append_edited_value(std::string& out, const Format& format, double value) {
+    const Compiled& c = format.compiled();
+    if (c.lone_real >= c.items.size())
+        throw std::logic_error("append_edited_value: the format is not one of scale factors and one real descriptor");
+    const Compiled::Item& it = c.items[c.lone_real];
+    int scale = 0;
+    for (std::size_t s = 0; s < c.lone_real; ++s) scale = c.items[s].w;
+    if (it.op == Op::general && append_quick_general(out, value, it.w, it.d, scale)) return;
+    const std::size_t start = out.size();
+    const FormatArg arg(value);
+    Writer(c, out, 1).run(std::span<const FormatArg>(&arg, 1));
+    std::size_t end = out.size();
+    while (end > start && out[end - 1] == ' ') --end;
+    out.resize(end);
 }
 
 std::string format_text(const Format& format, std::initializer_list<FormatArg> args) {

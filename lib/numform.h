@@ -96,6 +96,12 @@ private:
 void format_append(std::string& out, const Format& format, std::span<const FormatArg> args);
 void format_append(std::string& out, const Format& format, std::initializer_list<FormatArg> args);
 
+// One value in a record of its own, for a format of scale factors and one
+// real descriptor such as (1PG16.9): appended to `out` without the blanks
+// that end the record (its leading blanks are kept). A data file's columns
+// are made this way one value after another.
+void append_edited_value(std::string& out, const Format& format, double value);
+
 // The records joined by "\n", without a line end after the last one.
 std::string format_text(const Format& format, std::initializer_list<FormatArg> args);
 

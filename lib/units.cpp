@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -251,6 +252,16 @@ bool rewind_unit(int unit) {
     std::clearerr(entry->file);
     reset_reading(*entry);
     return true;
+}
+
+bool truncate_unit(int unit, std::uint64_t length) {
+    UnitEntry* entry = entry_of(unit);
+    if (!entry || entry->access != Access::write || is_console(unit)) return false;
+    if (std::fflush(entry->file) != 0) return false;
+    std::error_code error;
+    std::filesystem::resize_file(entry->name, length, error);
+    if (error || length > static_cast<std::uint64_t>(std::numeric_limits<long>::max())) return false;
+    return std::fseek(entry->file, static_cast<long>(length), SEEK_SET) == 0;
 }
 
 bool flush_unit(int unit) {

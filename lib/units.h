@@ -67,6 +67,11 @@ bool close_all_units();
 // Positions a file at its start again.
 bool rewind_unit(int unit);
 
+// Cuts the file open for writing on the unit back to its first `length`
+// bytes, pending output included, and goes on writing from there; false when
+// the file cannot be cut (a device, say).
+bool truncate_unit(int unit, std::uint64_t length);
+
 // Writes what is pending on the unit; false once a write on it has failed.
 bool flush_unit(int unit);
 

@@ -15,23 +15,15 @@
 #include "num2char.h"
 #include "numform.h"
 #include "textfield.h"
+#include "kernels.h"
 
 namespace mottler {
 
 namespace {
 
-// Realisations are summed in groups of this many, a whole group at a time.
-constexpr std::size_t group = 8;
-
 // pi in single precision, widened, over 180: degrees to radians. The fields
 // depend on this exact factor.
 constexpr double degrees = static_cast<double>(3.14159265358979323846f) / 180.0;
-
-// The rotation and scaling of one target point, and what reaches it.
-struct Shape {
-    double cs, sn, ia, ib, ia2, ib2;
-    double cutoff, power;
-};
 
 Shape shape_of(const MottlerSetup& setup, std::size_t j) {
     const TargetPoints& t = setup.target;
@@ -247,19 +239,22 @@ private:
     std::vector<std::uint32_t> members_;
 };
 
-// A source point within reach and its weight.
-struct Weight {
-    std::size_t i;
-    double w;
-};
-
 // What one worker needs for its targets, on cache lines of its own.
 struct alignas(64) Scratch {
     std::vector<double> block_sum;
+    std::vector<double> tile;  // a chunk's values, realisation by realisation
     std::vector<double> d;  // the conditioning points' distances
     std::vector<std::uint64_t> marks;
     std::vector<std::uint32_t> candidates;
+    std::vector<double> reach;         // the candidates' reach values
+    std::vector<std::uint8_t> within;  // and whether their reach tests pass
     std::vector<Weight> weights;
+};
+
+// The lines of one chunk of targets, on cache lines of its own: a worker
+// changes the text's length with every character it adds.
+struct alignas(64) ChunkLines {
+    std::string text;
 };
 
 // One block of realisations, r0 .. r0 + nb - 1.
@@ -267,39 +262,6 @@ struct Block {
     std::size_t r0;
     std::size_t nb;
 };
-
-// block_sum(k) = sum over the weights, in their order, of iid(i, k) * w, for
-// the realisations of the first `groups` groups. The eight sums of a group
-// stay in registers while the weights are run through; each sum still takes
-// its terms one by one in source order.
-void weighted_sums(double* block_sum, const double* iid, std::size_t stride, const Weight* weights,
-                   std::size_t count, std::size_t groups) {
-    for (std::size_t g = 0; g < groups; ++g) {
-        const double* const base = iid + g * group;
-        double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0, s4 = 0.0, s5 = 0.0, s6 = 0.0, s7 = 0.0;
-        for (std::size_t n = 0; n < count; ++n) {
-            const double* const v = base + weights[n].i * stride;
-            const double w = weights[n].w;
-            s0 = s0 + v[0] * w;
-            s1 = s1 + v[1] * w;
-            s2 = s2 + v[2] * w;
-            s3 = s3 + v[3] * w;
-            s4 = s4 + v[4] * w;
-            s5 = s5 + v[5] * w;
-            s6 = s6 + v[6] * w;
-            s7 = s7 + v[7] * w;
-        }
-        double* const out = block_sum + g * group;
-        out[0] = s0;
-        out[1] = s1;
-        out[2] = s2;
-        out[3] = s3;
-        out[4] = s4;
-        out[5] = s5;
-        out[6] = s6;
-        out[7] = s7;
-    }
-}
 
 class Generation {
 public:
@@ -310,20 +272,23 @@ public:
         scratch.block_sum.assign(work_.stride, 0.0);
         scratch.d.assign(setup_.conditioning.size(), 0.0);
         if (index_.usable()) scratch.marks.assign((setup_.source.size() + 63) / 64, 0);
-        // Room for the usual number of candidates made here, so that the
-        // workers seldom allocate.
-        const std::size_t room = std::min<std::size_t>(setup_.source.size(), 4096);
+        // Room for a few hundred candidates made here, so that the workers
+        // seldom allocate; not much more, since every fresh page costs time.
+        const std::size_t room = std::min<std::size_t>(setup_.source.size(), 512);
         scratch.candidates.resize(room);
+        scratch.reach.resize(room);
+        scratch.within.resize(room);
         scratch.weights.resize(room);
     }
 
-    // Target j for the block; false when no source point is within reach.
-    bool compute(std::size_t j, const Block& block, Scratch& scratch) const {
+    // Target j for the block, its values into out[k * out_stride] for the
+    // block's realisations k; false when no source point is within reach.
+    bool compute(std::size_t j, const Block& block, Scratch& scratch, double* out, std::size_t out_stride) const {
         switch (setup_.function) {
-            case 'x': return compute_as<'x'>(j, block, scratch);
-            case 'g': return compute_as<'g'>(j, block, scratch);
-            case 'p': return compute_as<'p'>(j, block, scratch);
-            default: return compute_as<'s'>(j, block, scratch);
+            case 'x': return compute_as<'x'>(j, block, scratch, out, out_stride);
+            case 'g': return compute_as<'g'>(j, block, scratch, out, out_stride);
+            case 'p': return compute_as<'p'>(j, block, scratch, out, out_stride);
+            default: return compute_as<'s'>(j, block, scratch, out, out_stride);
         }
     }
 
@@ -372,7 +337,7 @@ private:
     }
 
     template <char F>
-    bool compute_as(std::size_t j, const Block& block, Scratch& scratch) const {
+    bool compute_as(std::size_t j, const Block& block, Scratch& scratch, double* out, std::size_t out_stride) const {
         const SourcePoints& src = setup_.source;
         const TargetPoints& t = setup_.target;
         const Shape s = shape_of(setup_, j);
@@ -381,28 +346,50 @@ private:
         const double* const ys = src.ys.data();
         const double* const area = src.area.data();
 
-        // The source points within reach, in increasing number, with their weights.
-        Weight* weights = nullptr;
-        std::size_t within = 0;
-        double w2 = 0.0;
-        auto consider = [&](std::size_t i) {
-            double dtemp;
-            if (!function_value<F>(s, xs[i] - xt, ys[i] - yt, dtemp)) return;
-            const double w = dtemp * area[i];
-            weights[within++] = {i, w};
-            w2 += w * w;
-        };
+        // The candidates: those of the index, or every source point.
+        Candidates candidates{xs, ys, nullptr, src.size()};
         Reach reach;
         if (index_.usable() && reach_of(s, j, reach)) {
-            const std::size_t count = index_.collect(xt, yt, reach, scratch.marks, scratch.candidates);
-            make_room(scratch.weights, count);
-            weights = scratch.weights.data();
-            const std::uint32_t* const candidates = scratch.candidates.data();
-            for (std::size_t n = 0; n < count; ++n) consider(candidates[n]);
-        } else {
-            make_room(scratch.weights, src.size());
-            weights = scratch.weights.data();
-            for (std::size_t i = 0; i < src.size(); ++i) consider(i);
+            candidates.count = index_.collect(xt, yt, reach, scratch.marks, scratch.candidates);
+            candidates.candidates = scratch.candidates.data();
+        }
+        const std::size_t looked_at = candidates.count;
+        make_room(scratch.weights, looked_at);
+        make_room(scratch.reach, looked_at);
+        make_room(scratch.within, looked_at);
+        const double* const reach_value = scratch.reach.data();
+        const std::uint8_t* const passes = scratch.within.data();
+        reach_values(F, s, xt, yt, candidates, scratch.reach.data(), scratch.within.data());
+
+        // The source points within reach, in increasing number, with their
+        // weights, and the sum of the weights' squares in that order.
+        Weight* const weights = scratch.weights.data();
+        std::size_t within = 0;
+        double w2 = 0.0;
+        for (std::size_t n = 0; n < looked_at; ++n) {
+            const std::size_t i = candidates.candidates ? candidates.candidates[n] : n;
+            if constexpr (F == 's') {
+                // Without a branch: a point out of reach is written over by
+                // the next and adds nothing (w2 is never -0).
+                const double w = reach_value[n] * area[i];
+                weights[within] = {i, w};
+                within += passes[n];
+                w2 = w2 + (passes[n] ? w * w : 0.0);
+            } else {
+                if (!passes[n]) continue;
+                double dtemp;
+                if constexpr (F == 'x') {
+                    dtemp = std::exp(-std::sqrt(reach_value[n]));
+                } else if constexpr (F == 'g') {
+                    dtemp = std::exp(-reach_value[n]);
+                } else {
+                    dtemp = 1.0 - std::pow(reach_value[n], s.power);
+                    if (dtemp < 0.0) continue;
+                }
+                const double w = dtemp * area[i];
+                weights[within++] = {i, w};
+                w2 += w * w;
+            }
         }
         if (w2 == 0.0) return false;
 
@@ -440,14 +427,12 @@ private:
         const double factor = std::sqrt(variance / w2);
         const bool log_domain = setup_.domain != 'n';
         const double upper = setup_.upper_limit, lower = setup_.lower_limit;
-        const std::size_t targets = t.size();
-        double* const out = work_.field.data() + block.r0 * targets + j;
         for (std::size_t k = 0; k < block.nb; ++k) {
             const double z = factor * block_sum[k] + mean;
             double value = log_domain ? std::pow(10.0, z) : z;
             if (value > upper) value = upper;
             if (value < lower) value = lower;
-            out[k * targets] = value;
+            out[k * out_stride] = value;
         }
         return true;
     }
@@ -509,22 +494,33 @@ void allocate_work_arrays(const MottlerSetup& setup, WorkArrays& work) {
     }
 }
 
-void run_block_loop(const MottlerSetup& setup, WorkArrays& work, WorkerPool& pool, bool use_index) {
+void run_block_loop(const MottlerSetup& setup, WorkArrays& work, WorkerPool& pool, bool use_index,
+                    TargetLines* lines) {
     const Generation generation(setup, work, use_index);
     const std::size_t targets = setup.target.size();
     const auto realisations = static_cast<std::size_t>(setup.realisations);
     const auto block_size = static_cast<std::size_t>(setup.block_size);
 
+    // Chunks of targets small enough to share the work out evenly, and
+    // their lines within a few hundred KiB.
+    const std::size_t line_length = 24 + 17 * realisations;
+    const std::size_t chunk = std::clamp<std::size_t>(
+        std::min(targets / (pool.size() * 16), (std::size_t{256} << 10) / line_length), 1, 64);
+    const std::size_t chunks = (targets + chunk - 1) / chunk;
+    // Chunks begun ahead of the one written: their lines wait in memory.
+    const std::size_t line_window = std::min(chunks, 4 * static_cast<std::size_t>(pool.size()));
+
     std::vector<Scratch> scratch(pool.size());
+    std::vector<ChunkLines> texts;
     try {
-        for (Scratch& s : scratch) generation.prepare(s);
+        for (Scratch& s : scratch) {
+            generation.prepare(s);
+            s.tile.resize(chunk * std::min(block_size, realisations));
+        }
+        if (lines) texts.resize(line_window);
     } catch (const std::bad_alloc&) {
         fatal_end(" Cannot allocate sufficient memory to continue execution.");
     }
-
-    // Chunks of targets small enough to share the work out evenly.
-    const std::size_t chunk = std::clamp<std::size_t>(targets / (pool.size() * 16), 1, 64);
-    const std::size_t chunks = (targets + chunk - 1) / chunk;
     // The first target of each chunk that no source point reaches, or none.
     constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
     std::vector<std::size_t> too_far(chunks, none);
@@ -535,6 +531,10 @@ void run_block_loop(const MottlerSetup& setup, WorkArrays& work, WorkerPool& poo
         ++b;
         const std::size_t r1 = std::min(r0 + block_size, realisations);
         const Block block{r0, r1 - r0};
+        // The last block completes each target's values: its line is made
+        // at once and written in order while the other targets are computed.
+        TargetLines* const block_lines = r1 == realisations ? lines : nullptr;
+        const std::size_t window = block_lines ? line_window : chunks;
         util::console_line();
         util::console_line(" - undertaking spatial averaging for array block " + number_text(b) + "...");
         fill_block(setup, work.iid, work.stride, static_cast<int>(block.nb), pool);
@@ -542,14 +542,25 @@ void run_block_loop(const MottlerSetup& setup, WorkArrays& work, WorkerPool& poo
 
         std::size_t failed = none;
         run_in_order(
-            pool, chunks, chunks,
+            pool, chunks, window,
             [&](std::size_t c, unsigned worker) {
-                const std::size_t end = std::min(targets, (c + 1) * chunk);
-                for (std::size_t j = c * chunk; j < end; ++j) {
-                    if (!generation.compute(j, block, scratch[worker])) {
+                // The chunk's values are gathered in a tile and then stored
+                // in runs, one for each realisation, rather than one by one
+                // a whole realisation apart.
+                const std::size_t first = c * chunk, end = std::min(targets, first + chunk), count = end - first;
+                std::vector<double>& tile = scratch[worker].tile;
+                for (std::size_t j = first; j < end; ++j) {
+                    if (!generation.compute(j, block, scratch[worker], tile.data() + (j - first), count)) {
                         too_far[c] = j;
                         return;
                     }
+                }
+                for (std::size_t k = 0; k < block.nb; ++k)
+                    std::copy_n(tile.data() + k * count, count, work.field.data() + (block.r0 + k) * targets + first);
+                if (block_lines) {
+                    std::string& text = texts[c % window].text;
+                    text.clear();
+                    block_lines->append(first, end, worker, text);
                 }
             },
             [&](std::size_t c) {
@@ -561,12 +572,17 @@ void run_block_loop(const MottlerSetup& setup, WorkArrays& work, WorkerPool& poo
                         return false;
                     }
                 }
+                if (block_lines) block_lines->write(texts[c % window].text);
                 return true;
-            });
-        if (failed != none)
+            },
+            // Writing the lines is work enough for the calling thread.
+            block_lines == nullptr);
+        if (failed != none) {
+            if (block_lines) block_lines->withdraw();
             fatal_end(" Target point " + number_text(failed + 1) +
                       " is too far from all source points for spatial integration to take place. Increase source "
                       "point density or range of local averaging function.");
+        }
         r0 = r1;
     }
 }

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "setup.h"
 #include "workers.h"
@@ -17,6 +19,8 @@ namespace mottler {
 class Values {
 public:
     void allocate(std::size_t size) {
+        values_.reset();  // before the new array is made, not after
+        size_ = 0;
         values_.reset(new double[size]);
         size_ = size;
     }
@@ -43,6 +47,21 @@ struct WorkArrays {
     Values field;
 };
 
+// What becomes of each target's values once the last block has computed
+// them: a line of text, made on any worker, written in target order.
+class TargetLines {
+public:
+    virtual ~TargetLines() = default;
+    // Appends the lines of targets first .. last - 1 to `out`; `worker` is
+    // the calling worker's number, for scratch space of its own.
+    virtual void append(std::size_t first, std::size_t last, unsigned worker, std::string& out) = 0;
+    // Writes lines, on the calling thread, in target order.
+    virtual void write(std::string_view lines) = 0;
+    // The run ends before the closing sequence: the lines written so far
+    // are taken back.
+    virtual void withdraw() = 0;
+};
+
 // Allocates the work arrays for the set-up; a failure ends the run with the
 // fatal message for memory.
 void allocate_work_arrays(const MottlerSetup& setup, WorkArrays& work);
@@ -52,7 +71,9 @@ void allocate_work_arrays(const MottlerSetup& setup, WorkArrays& work);
 // the console exactly as one thread would write them. A target with no
 // source point within reach ends the run with its fatal message.
 // `use_index` false visits every source point for every target (the plain
-// computation, which gives the same values).
-void run_block_loop(const MottlerSetup& setup, WorkArrays& work, WorkerPool& pool, bool use_index = true);
+// computation, which gives the same values). With `lines`, each target's line
+// is made and written during the last block.
+void run_block_loop(const MottlerSetup& setup, WorkArrays& work, WorkerPool& pool, bool use_index = true,
+                    TargetLines* lines = nullptr);
 
 }  // namespace mottler

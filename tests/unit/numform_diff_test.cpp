@@ -546,11 +546,21 @@ TEST_P(DifferentialTest, EngineMatchesTheExactReference) {
             util::format_append(got, plain, {arg});
             got.pop_back();
             bad.check(f.text, describe(x), got, want);
+            std::string widened = want;
             if (f.kind == 'F' || f.kind == 'E') {
                 got.clear();
                 util::format_append(got, widen, {arg});
                 got.pop_back();
-                bad.check(std::string(f.text) + " widen", describe(x), got, ref_widened(exact, f, want));
+                widened = ref_widened(exact, f, want);
+                bad.check(std::string(f.text) + " widen", describe(x), got, widened);
+            }
+            // The value alone, as a data file's column takes it: the record
+            // without its trailing blanks (a G form never needs widening).
+            for (const auto& [format, record] : {std::pair{&plain, want}, std::pair{&widen, widened}}) {
+                got.clear();
+                util::append_edited_value(got, *format, x);
+                bad.check(std::string(f.text) + " one value", describe(x), got,
+                          record.substr(0, record.find_last_not_of(' ') + 1));
             }
             ++checked;
         };
