@@ -40,9 +40,10 @@ void linesplit(int& ifail, int nword) {
     if (nword == 0 && last_nonblank(line) == 0) ifail = -1;
 }
 
-bool split_plain_numbers(int nword, std::span<double> values) {
-    if (nword < 1 || nword > static_cast<int>(max_words) || values.size() < static_cast<std::size_t>(nword))
-        return false;
+namespace {
+
+template <bool Blank_ends>
+bool split_plain(int nword, std::span<double> values) {
     // Each word is read where it stands, in the one pass that finds it: a
     // number never holds a separator, so the word ends where the number does
     // when a separator or the line's end follows it.
@@ -52,12 +53,24 @@ bool split_plain_numbers(int nword, std::span<double> values) {
     for (int word = 0; word < nword; ++word) {
         while (p < end && is_separator(*p)) ++p;
         const char* const first = p;
-        if (!detail::read_plain_number(p, end, 0, values[static_cast<std::size_t>(word)])) return false;
+        if (p == end || !detail::read_plain_number<Blank_ends>(p, end, 0, values[static_cast<std::size_t>(word)]))
+            return false;
         if (p < end && !is_separator(*p)) return false;
         word_begin[word] = static_cast<int>(first - text) + 1;
         word_end[word] = static_cast<int>(p - text);
     }
     return true;
+}
+
+}  // namespace
+
+bool split_plain_numbers(int nword, std::span<double> values) {
+    if (nword < 1 || nword > static_cast<int>(max_words) || values.size() < static_cast<std::size_t>(nword))
+        return false;
+    // A line shorter than line_buffer ends in blanks: the numbers are then
+    // read without watching for the end.
+    if (!line_buffer.empty() && line_buffer.back() == ' ') return split_plain<true>(nword, values);
+    return split_plain<false>(nword, values);
 }
 
 }  // namespace util

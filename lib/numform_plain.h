@@ -16,10 +16,14 @@ inline constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1
 
 inline bool is_plain_digit(char c) { return c >= '0' && c <= '9'; }
 
+// `Blank_ends`: the characters are known to end in a blank, which stops
+// every loop below before the end, so that the end need not be watched.
+
 // The digits from `p` on appended to `value`; returns the first character
 // past them.
+template <bool Blank_ends>
 inline const char* add_digits(const char* p, const char* end, std::uint64_t& value) {
-    for (; p < end; ++p) {
+    for (; Blank_ends || p < end; ++p) {
         const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
         if (digit > 9) break;
         value = value * 10 + digit;
@@ -35,36 +39,38 @@ inline const char* add_digits(const char* p, const char* end, std::uint64_t& val
 // by an exact power of ten, and one rounded operation gives its nearest
 // double. On success `p` is moved past the number (to the first character
 // that cannot continue it); false, and nothing changed, for anything else.
+template <bool Blank_ends = false>
 [[gnu::always_inline]] inline bool read_plain_number(const char*& p, const char* end, int decimals, double& value) {
+    const auto inside = [end](const char* at) { return Blank_ends || at < end; };
     const char* q = p;
-    if (q == end) return false;
+    if (!inside(q)) return false;
     const bool negative = *q == '-';
     if (*q == '+' || *q == '-') ++q;
     // The digits before and after the point make one integer; leading zeros
     // add nothing to it.
     std::uint64_t mantissa = 0;
     const char* const first = q;
-    q = add_digits(q, end, mantissa);
+    q = add_digits<Blank_ends>(q, end, mantissa);
     std::ptrdiff_t digits = q - first;
     std::ptrdiff_t shift = decimals;
-    if (q < end && *q == '.') {
+    if (inside(q) && *q == '.') {
         const char* const fraction = ++q;
-        q = add_digits(q, end, mantissa);
+        q = add_digits<Blank_ends>(q, end, mantissa);
         shift = q - fraction;
         digits += shift;
     }
     // Up to 19 digits cannot overflow; up to 2^53 the integer is exact.
     if (digits == 0 || digits > 19 || mantissa > (std::uint64_t{1} << 53)) return false;
     std::ptrdiff_t exponent = 0;
-    if (q < end) {
+    if (inside(q)) {
         const char c = *q;
         const bool letter = c == 'e' || c == 'E' || c == 'd' || c == 'D';
         if (letter || c == '+' || c == '-') {
             if (letter) ++q;
             bool exponent_negative = false;
-            if (q < end && (*q == '+' || *q == '-')) exponent_negative = *q++ == '-';
-            if (q == end || !is_plain_digit(*q)) return false;
-            for (; q < end && is_plain_digit(*q); ++q) {
+            if (inside(q) && (*q == '+' || *q == '-')) exponent_negative = *q++ == '-';
+            if (!inside(q) || !is_plain_digit(*q)) return false;
+            for (; inside(q) && is_plain_digit(*q); ++q) {
                 if (exponent > 1000) return false;
                 exponent = exponent * 10 + (*q - '0');
             }

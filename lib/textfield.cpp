@@ -32,8 +32,6 @@ std::size_t first_nonblank(std::string_view text) {
     return position == std::string_view::npos ? 0 : position + 1;
 }
 
-bool is_blank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
-
 void refill_field(std::string& field, std::string_view text, std::size_t& filled) {
     const std::size_t taken = std::min(text.size(), field.size());
     const std::size_t dirty = std::min(filled, field.size());

@@ -17,7 +17,13 @@ std::size_t last_nonblank(std::string_view text);
 // Column (counting from 1) of the first character that is not a blank; 0 for a blank text.
 std::size_t first_nonblank(std::string_view text);
 
-bool is_blank(std::string_view text);
+// Inline: readers of data files test every record with it, and most
+// records are told at their first character.
+inline bool is_blank(std::string_view text) {
+    for (const char c : text)
+        if (c != ' ') return false;
+    return true;
+}
 
 // Puts the text into the field, cut to the field's length or padded with
 // blanks, where only the field's first `filled` characters may be non-blank

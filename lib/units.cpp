@@ -49,16 +49,21 @@ struct UnitEntry {
 
 std::array<std::unique_ptr<UnitEntry>, last_file_unit + 1> table;
 
+// The console's entries are made when first used.
+[[gnu::noinline]] UnitEntry* console_entry(int unit) {
+    auto console = std::make_unique<UnitEntry>();
+    console->name = unit == console_input_unit ? "standard input" : "standard output";
+    console->access = unit == console_input_unit ? Access::read : Access::write;
+    console->file = unit == console_input_unit ? stdin : stdout;
+    console->owns_file = false;
+    table[unit] = std::move(console);
+    return table[unit].get();
+}
+
+// Small enough to be inlined: every record read passes through it.
 UnitEntry* entry_of(int unit) {
     if (unit < 0 || unit > last_file_unit) return nullptr;
-    if (!table[unit] && (unit == console_input_unit || unit == console_output_unit)) {
-        auto console = std::make_unique<UnitEntry>();
-        console->name = unit == console_input_unit ? "standard input" : "standard output";
-        console->access = unit == console_input_unit ? Access::read : Access::write;
-        console->file = unit == console_input_unit ? stdin : stdout;
-        console->owns_file = false;
-        table[unit] = std::move(console);
-    }
+    if (!table[unit] && (unit == console_input_unit || unit == console_output_unit)) return console_entry(unit);
     return table[unit].get();
 }
 

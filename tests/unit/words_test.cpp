@@ -109,7 +109,12 @@ TEST(PlainNumberSplit, TakesOnlyLinesOfPlainNumbersAsLinesplitAndChar2doubleDo) 
         {"  1.5,,-2.0e3\t+7 ,9", 3, true},
         {"1.5-3 2d2 .5 5. -0 007", 6, true},
         {"9007199254740992 1e22 1e-22 123456789012345e-7", 4, true},
+        // Words that reach the last column, where no blank ends the line.
         {std::string(997, ' ') + "1.5", 1, true},
+        {std::string(993, ' ') + "-1.5e+7", 1, true},
+        {std::string(996, ' ') + "1.5e", 1, false},
+        {std::string(998, ' ') + "1-", 1, false},
+        {std::string(999, ' ') + ".", 1, false},
         {"1 2 abc", 2, true},
         {"1 2 3", 0, false},
         {"1 2", 3, false},
