@@ -897,6 +897,23 @@ void format_append(std::string& out, const Format& format, std::initializer_list
 
 namespace {
 
+// The `count` digits of n with a point after the first `before` of them,
+// each part written in its place (no copy of digits just stored).
+void write_split_digits(std::uint64_t n, int count, int before, char* p) {
+    const auto after = static_cast<std::uint64_t>(exact_powers[count - before]);
+    if (n <= 0xffffffffu) {
+        // Division of 32-bit numbers takes a fraction of the time.
+        const auto small = static_cast<std::uint32_t>(n), unit = static_cast<std::uint32_t>(after);
+        write_digits(small / unit, before, p);
+        p[before] = '.';
+        write_digits(small % unit, count - before, p + before + 1);
+        return;
+    }
+    write_digits(n / after, before, p);
+    p[before] = '.';
+    write_digits(n % after, count - before, p + before + 1);
+}
+
 // The end of a record after its text was made in place: `length` characters
 // right-justified in a field of `field` columns at out[start ..).
 char* place_in_field(std::string& out, std::size_t field, std::size_t length) {
@@ -931,10 +948,7 @@ bool append_quick_general(std::string& out, double v, std::int32_t w, std::int32
         if (minus) *p++ = '-';
         if (zero) *p++ = '0';
         // The digits before the point and after it, each written in its place.
-        const auto after = static_cast<std::uint64_t>(exact_powers[d - e_dec]);
-        write_digits(digits / after, e_dec, p);
-        p[e_dec] = '.';
-        write_digits(digits % after, d - e_dec, p + e_dec + 1);
+        write_split_digits(digits, d, e_dec, p);
         return true;
     }
     // The exponent form: d + 1 significant digits, k of them before the point.
@@ -948,10 +962,7 @@ bool append_quick_general(std::string& out, double v, std::int32_t w, std::int32
     const auto length = static_cast<std::size_t>(precision + 1 + 4) + (minus ? 1 : 0);
     char* p = place_in_field(out, static_cast<std::size_t>(w), length);
     if (minus) *p++ = '-';
-    const auto after = static_cast<std::uint64_t>(exact_powers[precision - k]);
-    write_digits(digits / after, k, p);
-    p[k] = '.';
-    write_digits(digits % after, precision - k, p + k + 1);
+    write_split_digits(digits, precision, k, p);
     p += precision + 1;
     *p++ = 'E';
     *p++ = exponent < 0 ? '-' : '+';
