@@ -918,10 +918,8 @@ void write_split_digits(std::uint64_t n, int count, int before, char* p) {
 // right-justified in a field of `field` columns at out[start ..).
 char* place_in_field(std::string& out, std::size_t field, std::size_t length) {
     const std::size_t start = out.size();
-    out.resize(start + field);
-    char* const p = out.data() + start;
-    std::memset(p, ' ', field - length);
-    return p + (field - length);
+    out.append(field, ' ');
+    return out.data() + start + (field - length);
 }
 
 // kPGw.d of a nonzero finite value whose digits come by the quickest road,
@@ -945,8 +943,12 @@ bool append_quick_general(std::string& out, double v, std::int32_t w, std::int32
         const bool zero = e_dec == 0;
         const auto length = static_cast<std::size_t>(d + 1) + (minus ? 1 : 0) + (zero ? 1 : 0);
         char* p = place_in_field(out, static_cast<std::size_t>(w - 4), length);
-        if (minus) *p++ = '-';
-        if (zero) *p++ = '0';
+        // Sign and zero without branches, which the signs of data would
+        // mislead: a character not wanted is written over by the next.
+        *p = '-';
+        p += minus ? 1 : 0;
+        *p = '0';
+        p += zero ? 1 : 0;
         // The digits before the point and after it, each written in its place.
         write_split_digits(digits, d, e_dec, p);
         return true;
@@ -961,7 +963,8 @@ bool append_quick_general(std::string& out, double v, std::int32_t w, std::int32
     if (size > 99) return false;
     const auto length = static_cast<std::size_t>(precision + 1 + 4) + (minus ? 1 : 0);
     char* p = place_in_field(out, static_cast<std::size_t>(w), length);
-    if (minus) *p++ = '-';
+    *p = '-';
+    p += minus ? 1 : 0;
     write_split_digits(digits, precision, k, p);
     p += precision + 1;
     *p++ = 'E';
