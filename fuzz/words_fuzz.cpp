@@ -21,6 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::array<double, util::max_words> quick{};
         const bool taken = util::split_plain_numbers(words, quick);
         const std::array<int, util::max_words> quick_begin = util::word_begin, quick_end = util::word_end;
+        // The same line read as its own text: the same decision and values.
+        std::array<double, util::max_words> from_text{};
+        if (util::split_plain_numbers(text, words, from_text) != taken ||
+            (taken && std::memcmp(from_text.data(), quick.data(), sizeof(double) * static_cast<std::size_t>(words)) != 0))
+            std::abort();
         int ifail = 0;
         util::linesplit(ifail, words);
         if (taken && ifail != 0) std::abort();

@@ -42,13 +42,14 @@ void linesplit(int& ifail, int nword) {
 
 namespace {
 
-template <bool Blank_ends>
-bool split_plain(int nword, std::span<double> values) {
+// `Bounds`: the words' columns are set in word_begin and word_end.
+template <bool Blank_ends, bool Bounds>
+bool split_plain(std::string_view line, int nword, std::span<double> values) {
     // Each word is read where it stands, in the one pass that finds it: a
     // number never holds a separator, so the word ends where the number does
     // when a separator or the line's end follows it.
-    const char* const text = line_buffer.data();
-    const char* const end = text + line_buffer.size();
+    const char* const text = line.data();
+    const char* const end = text + line.size();
     const char* p = text;
     for (int word = 0; word < nword; ++word) {
         while (p < end && is_separator(*p)) ++p;
@@ -56,21 +57,31 @@ bool split_plain(int nword, std::span<double> values) {
         if (p == end || !detail::read_plain_number<Blank_ends>(p, end, 0, values[static_cast<std::size_t>(word)]))
             return false;
         if (p < end && !is_separator(*p)) return false;
-        word_begin[word] = static_cast<int>(first - text) + 1;
-        word_end[word] = static_cast<int>(p - text);
+        if constexpr (Bounds) {
+            word_begin[word] = static_cast<int>(first - text) + 1;
+            word_end[word] = static_cast<int>(p - text);
+        }
     }
     return true;
+}
+
+bool words_wanted(int nword, std::span<double> values) {
+    return nword >= 1 && nword <= static_cast<int>(max_words) && values.size() >= static_cast<std::size_t>(nword);
 }
 
 }  // namespace
 
 bool split_plain_numbers(int nword, std::span<double> values) {
-    if (nword < 1 || nword > static_cast<int>(max_words) || values.size() < static_cast<std::size_t>(nword))
-        return false;
+    if (!words_wanted(nword, values)) return false;
     // A line shorter than line_buffer ends in blanks: the numbers are then
     // read without watching for the end.
-    if (!line_buffer.empty() && line_buffer.back() == ' ') return split_plain<true>(nword, values);
-    return split_plain<false>(nword, values);
+    if (!line_buffer.empty() && line_buffer.back() == ' ') return split_plain<true, true>(line_buffer, nword, values);
+    return split_plain<false, true>(line_buffer, nword, values);
+}
+
+bool split_plain_numbers(std::string_view line, int nword, std::span<double> values) {
+    if (!words_wanted(nword, values)) return false;
+    return split_plain<false, false>(line.substr(0, line_buffer_length), nword, values);
 }
 
 }  // namespace util

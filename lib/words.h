@@ -25,6 +25,12 @@ void linesplit(int& ifail, int nword);
 // whole way, which also finds the fault to report.
 bool split_plain_numbers(int nword, std::span<double> values);
 
+// The same for a line given as its text, of which the columns that
+// line_buffer would hold (the first line_buffer_length) count, with no word
+// bounds set: it touches no shared state, so that several threads may read
+// lines at once.
+bool split_plain_numbers(std::string_view line, int nword, std::span<double> values);
+
 // Word `iword` (1 to 100) of line_buffer, read in the form Iw or Fw.0.
 std::int32_t char2int(int& ifail, int iword);
 float char2real(int& ifail, int iword);

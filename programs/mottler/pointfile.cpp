@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "ends.h"
 #include "freeread.h"
 #include "num2char.h"
+#include "pointscan.h"
 #include "textfield.h"
 #include "units.h"
 #include "words.h"
@@ -167,39 +169,59 @@ void read_point_file(PointKind kind, int unit, std::string_view name, MottlerSet
         fatal_end(" Header on first line of file " + std::string(name) + " expected to be \"" +
                   std::string(layout.expected_header) + "\".");
 
+    std::vector<std::vector<double>*> arrays = arrays_of(kind, setup);
+    const auto items = static_cast<std::size_t>(n);
+    auto line_passes = [&](std::span<const double> values) {
+        for (std::size_t i = 0; i < items; ++i)
+            if (!passes(layout.checks[i].check, values[i])) return false;
+        return true;
+    };
+    // A large file is counted and read on several threads first; the reading
+    // below takes over from the first line that road does not take.
+    const PointScan scan = scan_point_lines(std::string(name), arrays, line_passes);
+
     // Counting pass. A record is blank when its first 1000 characters, those
     // that line_buffer would hold, are blanks; it is tested where it lies.
-    std::int32_t count = 0;
+    std::int32_t count = scan.points;
     std::string_view record;
-    for (;;) {
-        ++line;
-        const util::ReadOutcome outcome = util::read_record(unit, record);
-        if (outcome == util::ReadOutcome::end) break;
-        if (outcome == util::ReadOutcome::error) reading_error(line, name);
-        if (!util::is_blank(record.substr(0, util::line_buffer_length))) ++count;
+    if (!scan.done) {
+        for (;;) {
+            ++line;
+            const util::ReadOutcome outcome = util::read_record(unit, record);
+            if (outcome == util::ReadOutcome::end) break;
+            if (outcome == util::ReadOutcome::error) reading_error(line, name);
+            if (!util::is_blank(record.substr(0, util::line_buffer_length))) ++count;
+        }
     }
     if (count == 0) fatal_end(" File " + std::string(name) + " appears to be empty.");
 
     if (!util::rewind_unit(unit)) reading_error(1, name);
-    std::vector<std::vector<double>*> arrays = arrays_of(kind, setup);
     try {
-        for (std::vector<double>* array : arrays) array->assign(static_cast<std::size_t>(count), 0.0);
+        if (!scan.done)
+            for (std::vector<double>* array : arrays) array->assign(static_cast<std::size_t>(count), 0.0);
         if (kind == PointKind::conditioning) setup.conditioning.d.assign(static_cast<std::size_t>(count), 0.0);
     } catch (const std::bad_alloc&) {
         fatal_end(" Cannot allocate sufficient memory to continue execution.");
     }
 
-    // Past the header line, then the data pass.
+    // Past the header line, and the lines already read, then the data pass.
     if (util::free_read(unit, {}) != util::ReadOutcome::done) reading_error(1, name);
     line = 1;
+    std::int32_t p = 0;
+    if (scan.done) {
+        p = scan.stop_line == 0 ? count : scan.stop_point;
+        for (const int last = scan.stop_line - 1; line < last;) {
+            ++line;
+            if (util::read_record(unit, record) != util::ReadOutcome::done) reading_error(line, name);
+        }
+    }
     // Each record goes into line_buffer as the form (A) puts it there; of the
     // columns past its end, only those the previous record used need blanks.
     std::size_t filled = util::line_buffer.size();
     std::array<double, 7> values{};
-    const auto items = static_cast<std::size_t>(n);
     std::array<double*, 7> columns{};
     for (std::size_t i = 0; i < items; ++i) columns[i] = arrays[i]->data();
-    for (std::int32_t p = 0; p < count;) {
+    while (p < count) {
         ++line;
         if (util::read_record(unit, record) != util::ReadOutcome::done) reading_error(line, name);
         util::refill_field(util::line_buffer, record, filled);

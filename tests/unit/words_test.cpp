@@ -115,6 +115,8 @@ TEST(PlainNumberSplit, TakesOnlyLinesOfPlainNumbersAsLinesplitAndChar2doubleDo) 
         {std::string(996, ' ') + "1.5e", 1, false},
         {std::string(998, ' ') + "1-", 1, false},
         {std::string(999, ' ') + ".", 1, false},
+        // Beyond column 1000 nothing counts: "1.5" is read as "1.".
+        {std::string(998, ' ') + "1.5", 1, true},
         {"1 2 abc", 2, true},
         {"1 2 3", 0, false},
         {"1 2", 3, false},
@@ -139,6 +141,13 @@ TEST(PlainNumberSplit, TakesOnlyLinesOfPlainNumbersAsLinesplitAndChar2doubleDo) 
         std::vector<double> values(static_cast<std::size_t>(row.words) + 1, -7.0);
         const bool taken = util::split_plain_numbers(row.words, values);
         EXPECT_EQ(taken, row.taken) << row.line;
+        // The line read as its own text: the same decision and values.
+        std::vector<double> from_text(values.size(), -7.0);
+        EXPECT_EQ(util::split_plain_numbers(std::string_view(row.line), row.words, from_text), taken) << row.line;
+        if (taken) {
+            EXPECT_EQ(std::memcmp(from_text.data(), values.data(), sizeof(double) * static_cast<std::size_t>(row.words)), 0)
+                << row.line;
+        }
         if (!taken || !row.taken) continue;
         const std::string found = stored_words(row.words);
         int ifail = 99;

@@ -1,0 +1,123 @@
+// Large point files, which are counted and read on several threads before
+// the sequential reading takes over at the first line that road does not
+// take: the points, their order and the line numbers of messages are those
+// of reading the file line by line.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console.h"
+#include "pointfile.h"
+#include "runend.h"
+#include "setup.h"
+#include "units.h"
+
+namespace {
+
+using mottler::MottlerSetup;
+
+std::filesystem::path scratch_file(const std::string& name) {
+    static const std::filesystem::path folder = [] {
+        auto path = std::filesystem::temp_directory_path() /
+                    ("mottler-pointfile-test-" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(path);
+        return path;
+    }();
+    return folder / name;
+}
+
+// A target file of about a MiB: plain lines with blank lines, tabs and
+// commas, line ends with carriage returns, lines longer than the 1000
+// columns that count, and now and then a number that only the whole road
+// reads (more digits than the quick one takes); the last line has no line
+// end. `expected` gets each point's seven values as strtod reads them.
+std::string large_target_file(std::vector<std::vector<double>>& expected, int faulty_line = 0) {
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> uniform(0.5, 1000.0);
+    std::string text = "x y mean var aa anis bearing\n";
+    int line = 1;
+    for (int point = 0; point < 20000; ++point) {
+        if (point % 997 == 3) {
+            text += (point % 2 ? "   \n" : "\r\n");
+            ++line;
+        }
+        std::vector<std::string> words;
+        for (int item = 0; item < 7; ++item) {
+            char word[40];
+            std::snprintf(word, sizeof word, "%.17g", item == 6 ? uniform(random) * 0.36 - 180.0 : uniform(random));
+            words.push_back(word);
+        }
+        if (point % 1777 == 5) words[2] = "9007199254740993.25";  // beyond the quick road
+        ++line;
+        if (line == faulty_line) words[3] = "-1";  // a variance that is refused
+        std::vector<double> values;
+        for (const std::string& word : words) values.push_back(std::strtod(word.c_str(), nullptr));
+        expected.push_back(values);
+        std::string record = words[0];
+        for (int item = 1; item < 7; ++item) record += (point % 5 == 1 ? ",\t" : " ") + words[item];
+        if (point % 3001 == 7) record += std::string(1200, ' ') + "and words past column 1000";
+        text += record;
+        if (point + 1 < 20000) text += (point % 4 == 2 ? "\r\n" : "\n");
+    }
+    return text;
+}
+
+struct Reading {
+    int status = -1;
+    std::string console;
+    MottlerSetup setup;
+};
+
+Reading read_target_file(const std::string& text) {
+    const auto path = scratch_file("t.dat");
+    std::ofstream(path, std::ios::binary) << text;
+    Reading reading;
+    const int unit = util::nextunit();
+    EXPECT_TRUE(util::open_unit(unit, path.string(), util::Access::read, util::Form::formatted));
+    util::console_flush();
+    testing::internal::CaptureStdout();
+    try {
+        mottler::read_point_file(mottler::PointKind::target, unit, path.string(), reading.setup);
+        reading.status = 0;
+    } catch (const util::RunEnd& end) {
+        reading.status = end.status;
+    }
+    util::close_files();
+    util::console_flush();
+    reading.console = testing::internal::GetCapturedStdout();
+    return reading;
+}
+
+TEST(LargePointFile, ReadsEveryPointAsTheLineByLineReadingDoes) {
+    std::vector<std::vector<double>> expected;
+    const Reading reading = read_target_file(large_target_file(expected));
+    ASSERT_EQ(reading.status, 0) << reading.console;
+    EXPECT_NE(reading.console.find(" - data for 20000 points read from file "), std::string::npos);
+    const mottler::TargetPoints& t = reading.setup.target;
+    ASSERT_EQ(t.size(), expected.size());
+    for (std::size_t j = 0; j < expected.size(); ++j) {
+        // Bearings are kept as 90 minus the bearing read.
+        const double got[] = {t.xt[j], t.yt[j], t.m[j], t.var[j], t.aa[j], t.anis[j], t.bearing[j]};
+        for (std::size_t item = 0; item < 7; ++item)
+            ASSERT_EQ(got[item], item == 6 ? 90.0 - expected[j][item] : expected[j][item])
+                << "point " << j + 1 << " item " << item + 1;
+    }
+}
+
+TEST(LargePointFile, ReportsTheFirstFaultyLineByItsNumberInTheFile) {
+    for (const int line : {2, 9000, 20020}) {
+        std::vector<std::vector<double>> expected;
+        const Reading reading = read_target_file(large_target_file(expected, line));
+        EXPECT_EQ(reading.status, 1) << line;
+        EXPECT_NE(reading.console.find(" Variance must be greater than zero at line " + std::to_string(line) + " "),
+                  std::string::npos)
+            << reading.console;
+    }
+}
+
+}  // namespace
