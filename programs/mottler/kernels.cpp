@@ -156,17 +156,37 @@ __attribute__((target("avx512f"))) void reach_avx512(char function, const Shape&
     reach_any(function, s, xt, yt, c, out, within);
 }
 
-Kernels best_kernels() {
+bool processor_has(Instructions instructions) {
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f")) return {sums_avx512, reach_avx512};
-    if (__builtin_cpu_supports("avx2")) return {sums_avx2, reach_avx2};
+    switch (instructions) {
+        case Instructions::avx512: return __builtin_cpu_supports("avx512f");
+        case Instructions::avx2: return __builtin_cpu_supports("avx2");
+        case Instructions::plain: break;
+    }
+    return true;
+}
+
+Kernels kernels_for(Instructions instructions) {
+    switch (instructions) {
+        case Instructions::avx512: return {sums_avx512, reach_avx512};
+        case Instructions::avx2: return {sums_avx2, reach_avx2};
+        case Instructions::plain: break;
+    }
     return {sums_plain, reach_plain};
 }
 #else
-Kernels best_kernels() { return {sums_plain, reach_plain}; }
+bool processor_has(Instructions instructions) { return instructions == Instructions::plain; }
+
+Kernels kernels_for(Instructions) { return {sums_plain, reach_plain}; }
 #endif
 
-const Kernels chosen = best_kernels();
+Instructions widest() {
+    for (const Instructions instructions : {Instructions::avx512, Instructions::avx2})
+        if (processor_has(instructions)) return instructions;
+    return Instructions::plain;
+}
+
+Kernels chosen = kernels_for(widest());
 
 }  // namespace
 
@@ -174,6 +194,14 @@ void weighted_sums(double* sums, const double* iid, std::size_t stride, const We
                    std::size_t groups) {
     chosen.sums(sums, iid, stride, weights, count, groups);
 }
+
+bool use_instructions(Instructions instructions) {
+    if (!processor_has(instructions)) return false;
+    chosen = kernels_for(instructions);
+    return true;
+}
+
+Instructions widest_instructions() { return widest(); }
 
 void reach_values(char function, const Shape& s, double xt, double yt, const Candidates& c, double* out,
                   std::uint8_t* within) {

@@ -51,4 +51,15 @@ void reach_values(char function, const Shape& s, double xt, double yt, const Can
 void weighted_sums(double* sums, const double* iid, std::size_t stride, const Weight* weights, std::size_t count,
                    std::size_t groups);
 
+// The instructions the loops are compiled for: the program takes the widest
+// that the processor has. Tests choose, to show that no result depends on it.
+enum class Instructions { plain, avx2, avx512 };
+
+// Takes the loops compiled for `instructions` from now on; false, and
+// nothing changed, when the processor does not have them.
+bool use_instructions(Instructions instructions);
+
+// The widest instructions that the processor has.
+Instructions widest_instructions();
+
 }  // namespace mottler

@@ -19,6 +19,7 @@
 #include "console.h"
 #include "deviates.h"
 #include "generation_options.h"
+#include "kernels.h"
 #include "random.h"
 #include "runend.h"
 #include "setup.h"
@@ -282,6 +283,30 @@ TEST(SharedWork, SameFieldsForEveryFunctionThreadCountAndBlockSize) {
         SCOPED_TRACE(std::string("function ") + function);
         expect_same_results(field_case(function, 4100));
     }
+}
+
+TEST(SharedWork, SameFieldsWhicheverInstructionsTheInnermostLoopsUse) {
+    for (const char function : {'s', 'x', 'p'}) {
+        SCOPED_TRACE(std::string("function ") + function);
+        // Enough realisations for sums over several groups at once.
+        MottlerSetup setup = field_case(function, 1500);
+        setup.realisations = 40;
+        ASSERT_TRUE(mottler::use_instructions(mottler::Instructions::plain));
+        const Outcome plain = generate(setup, setup.realisations, {.threads = 1, .use_index = false});
+        ASSERT_EQ(plain.status, 0) << plain.console;
+        for (const auto instructions : {mottler::Instructions::plain, mottler::Instructions::avx2,
+                                        mottler::Instructions::avx512}) {
+            if (!mottler::use_instructions(instructions)) continue;  // not on this processor
+            for (const int block : {1, 17, setup.realisations}) {
+                const Outcome run = generate(setup, block, {.threads = 3, .use_index = true});
+                const std::string what = "instructions " + std::to_string(static_cast<int>(instructions)) +
+                                         ", block " + std::to_string(block);
+                EXPECT_TRUE(run.csv == plain.csv) << what;
+                EXPECT_TRUE(run.binary == plain.binary) << what;
+            }
+        }
+    }
+    mottler::use_instructions(mottler::widest_instructions());
 }
 
 TEST(SharedWork, SameFieldsFromSourcesOnAGridListedRowByRowAndInReverse) {
