@@ -73,8 +73,8 @@ struct Reading {
     MottlerSetup setup;
 };
 
-Reading read_target_file(const std::string& text) {
-    const auto path = scratch_file("t.dat");
+Reading read_point_file(mottler::PointKind kind, const std::string& text) {
+    const auto path = scratch_file("points.dat");
     std::ofstream(path, std::ios::binary) << text;
     Reading reading;
     const int unit = util::nextunit();
@@ -82,7 +82,7 @@ Reading read_target_file(const std::string& text) {
     util::console_flush();
     testing::internal::CaptureStdout();
     try {
-        mottler::read_point_file(mottler::PointKind::target, unit, path.string(), reading.setup);
+        mottler::read_point_file(kind, unit, path.string(), reading.setup);
         reading.status = 0;
     } catch (const util::RunEnd& end) {
         reading.status = end.status;
@@ -95,7 +95,7 @@ Reading read_target_file(const std::string& text) {
 
 TEST(LargePointFile, ReadsEveryPointAsTheLineByLineReadingDoes) {
     std::vector<std::vector<double>> expected;
-    const Reading reading = read_target_file(large_target_file(expected));
+    const Reading reading = read_point_file(mottler::PointKind::target, large_target_file(expected));
     ASSERT_EQ(reading.status, 0) << reading.console;
     EXPECT_NE(reading.console.find(" - data for 20000 points read from file "), std::string::npos);
     const mottler::TargetPoints& t = reading.setup.target;
@@ -112,12 +112,36 @@ TEST(LargePointFile, ReadsEveryPointAsTheLineByLineReadingDoes) {
 TEST(LargePointFile, ReportsTheFirstFaultyLineByItsNumberInTheFile) {
     for (const int line : {2, 9000, 20020}) {
         std::vector<std::vector<double>> expected;
-        const Reading reading = read_target_file(large_target_file(expected, line));
+        const Reading reading = read_point_file(mottler::PointKind::target, large_target_file(expected, line));
         EXPECT_EQ(reading.status, 1) << line;
         EXPECT_NE(reading.console.find(" Variance must be greater than zero at line " + std::to_string(line) + " "),
                   std::string::npos)
             << reading.console;
     }
+}
+
+TEST(LargePointFile, ConditioningAndSourceFilesTooWithTheirOwnChecks) {
+    // 60,000 conditioning points: every value, and the distances' array.
+    std::string conditioning = "x y value\n", source = "x y area\n";
+    for (int k = 0; k < 60000; ++k) {
+        conditioning += std::to_string(k) + " " + std::to_string(k % 977) + ".25 -" + std::to_string(k % 13) + "\n";
+        // The area of the source point on line 45,002 is refused.
+        source += std::to_string(k) + ".5 " + std::to_string(k % 977) + " " + (k == 45000 ? "0" : "2.5") + "\n";
+    }
+    const Reading read = read_point_file(mottler::PointKind::conditioning, conditioning);
+    ASSERT_EQ(read.status, 0) << read.console;
+    const mottler::ConditioningPoints& c = read.setup.conditioning;
+    ASSERT_EQ(c.size(), 60000u);
+    EXPECT_EQ(c.d.size(), 60000u);
+    for (std::size_t k = 0; k < c.size(); ++k) {
+        ASSERT_EQ(c.xc[k], static_cast<double>(k)) << k;
+        ASSERT_EQ(c.yc[k], static_cast<double>(k % 977) + 0.25) << k;
+        ASSERT_EQ(c.c[k], -static_cast<double>(k % 13)) << k;
+    }
+    const Reading refused = read_point_file(mottler::PointKind::source, source);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.console.find(" Area must be greater than zero at line 45002 "), std::string::npos)
+        << refused.console;
 }
 
 }  // namespace
