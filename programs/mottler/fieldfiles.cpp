@@ -120,7 +120,7 @@ BinaryRoom::BinaryRoom(const MottlerSetup& setup, std::size_t values) : name_(se
             std::FILE* file = std::fopen(name_.c_str(), "r+b");
             if (!file) return;
             bool written = true;
-            for (std::uint64_t left = size; left > 0 && written;) {
+            for (std::uint64_t left = size; left > 0 && written && !stop_.load(std::memory_order_relaxed);) {
                 const std::size_t part = static_cast<std::size_t>(std::min<std::uint64_t>(left, sizeof zeros));
                 written = std::fwrite(zeros, 1, part, file) == part;
                 left -= part;
@@ -136,6 +136,7 @@ BinaryRoom::BinaryRoom(const MottlerSetup& setup, std::size_t values) : name_(se
 }
 
 BinaryRoom::~BinaryRoom() {
+    stop_.store(true, std::memory_order_relaxed);
     wait();
     if (made_ && !kept_) {
         std::error_code error;

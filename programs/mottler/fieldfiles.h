@@ -1,6 +1,7 @@
 // The CSV and binary field files, and the closing sequence of a run.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -63,6 +64,7 @@ public:
 private:
     std::string name_;
     std::thread maker_;
+    std::atomic<bool> stop_{false};  // the run ends early: no more room is made
     bool made_ = false;
     bool kept_ = false;
 };
