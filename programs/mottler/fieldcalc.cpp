@@ -40,36 +40,23 @@ Shape shape_of(const MottlerSetup& setup, std::size_t j) {
     return s;
 }
 
-// The averaging function's value for the offset (dx, dy) of a point from the
-// target; false when the point is out of reach. Distant points are refused
-// before any square root, exponential or power is taken.
+// The averaging function's value at a point from what its reach tests gave
+// (reach_values): false when the point is out of reach. The exponential, the
+// power and their like are taken only for points within reach.
 template <char F>
-inline bool function_value(const Shape& s, double dx, double dy, double& dtemp) {
-    const double u = s.cs * dx + s.sn * dy;
-    const double v = dy * s.cs - dx * s.sn;
-    if constexpr (F == 'x' || F == 'g') {
-        const double a = (u * s.ia2) * u;
-        const double q = (v * s.ib2) * v;
-        if (a > s.cutoff || q > s.cutoff) return false;
-        const double sum = a + q;
-        if (sum > s.cutoff) return false;
-        dtemp = F == 'x' ? std::exp(-std::sqrt(sum)) : std::exp(-sum);
-        return true;
+inline bool function_value(const Shape& s, double reach_value, bool passes, double& dtemp) {
+    if (!passes) return false;
+    if constexpr (F == 's') {
+        dtemp = reach_value;
+    } else if constexpr (F == 'x') {
+        dtemp = std::exp(-std::sqrt(reach_value));
+    } else if constexpr (F == 'g') {
+        dtemp = std::exp(-reach_value);
     } else {
-        const double hu = std::fabs(u * s.ia);
-        const double hv = std::fabs(v * s.ib);
-        if (hu > 1.0 || hv > 1.0) return false;
-        if constexpr (F == 's') {
-            const double d2 = hu * hu + hv * hv;
-            const double h = std::sqrt(d2);
-            if (h > 1.0) return false;
-            dtemp = (1.0 - 1.5 * h) + (d2 * h) * 0.5;
-        } else {
-            const double h = std::sqrt(hu * hu + hv * hv);
-            dtemp = 1.0 - std::pow(h, s.power);
-        }
-        return !(dtemp < 0.0);
+        dtemp = 1.0 - std::pow(reach_value, s.power);
+        if (dtemp < 0.0) return false;
     }
+    return true;
 }
 
 bool finite(double value) { return std::isfinite(value); }
@@ -376,16 +363,8 @@ private:
                 within += passes[n];
                 w2 = w2 + (passes[n] ? w * w : 0.0);
             } else {
-                if (!passes[n]) continue;
                 double dtemp;
-                if constexpr (F == 'x') {
-                    dtemp = std::exp(-std::sqrt(reach_value[n]));
-                } else if constexpr (F == 'g') {
-                    dtemp = std::exp(-reach_value[n]);
-                } else {
-                    dtemp = 1.0 - std::pow(reach_value[n], s.power);
-                    if (dtemp < 0.0) continue;
-                }
+                if (!function_value<F>(s, reach_value[n], passes[n] != 0, dtemp)) continue;
                 const double w = dtemp * area[i];
                 weights[within++] = {i, w};
                 w2 += w * w;
@@ -400,13 +379,19 @@ private:
         double variance = t.var[j];
         const ConditioningPoints& cond = setup_.conditioning;
         if (cond.size() > 0) {
+            // The same reach tests for the conditioning points, the sources'
+            // results being no longer needed.
+            make_room(scratch.reach, cond.size());
+            make_room(scratch.within, cond.size());
+            reach_values(F, s, xt, yt, Candidates{cond.xc.data(), cond.yc.data(), nullptr, cond.size()},
+                         scratch.reach.data(), scratch.within.data());
             double* const d = scratch.d.data();
             std::size_t count = 0;
             double largest = 0.0;
             for (std::size_t l = 0; l < cond.size(); ++l) {
                 d[l] = 1.0e+30;
                 double dtemp;
-                if (!function_value<F>(s, cond.xc[l] - xt, cond.yc[l] - yt, dtemp)) continue;
+                if (!function_value<F>(s, scratch.reach[l], scratch.within[l] != 0, dtemp)) continue;
                 ++count;
                 if (count == 1 || dtemp > largest) largest = dtemp;
                 if (dtemp <= 1.0e-30) dtemp = 1.0e-30;
