@@ -28,6 +28,58 @@ constexpr std::size_t read_chunk_size = 1 << 16;
 // Written and byte-stream files are buffered in blocks of this size.
 constexpr std::size_t stream_buffer_size = 1 << 18;
 
+}  // namespace
+
+ReadOutcome RecordReader::next(std::FILE* file, std::string_view& record) {
+    for (;;) {
+        const char* start = buffer_.get() + begin_;
+        const std::size_t available = end_ - begin_;
+        const void* newline = available > 0 ? std::memchr(start, '\n', available) : nullptr;
+        if (newline) {
+            std::size_t length = static_cast<std::size_t>(static_cast<const char*>(newline) - start);
+            begin_ += length + 1;
+            consumed_ += length + 1;
+            if (length > 0 && start[length - 1] == '\r') --length;
+            record = std::string_view(start, length);
+            return ReadOutcome::done;
+        }
+        if (at_eof_) {
+            if (available == 0) return ReadOutcome::end;
+            begin_ = end_;
+            consumed_ += available;
+            record = std::string_view(start, available);
+            return ReadOutcome::done;
+        }
+        // Keep the unfinished record and read the next chunk behind it.
+        if (begin_ > 0) {
+            if (available > 0) std::memmove(buffer_.get(), start, available);
+            begin_ = 0;
+            end_ = available;
+        }
+        if (buffer_size_ - end_ < read_chunk_size / 2) {
+            const std::size_t size = std::max(buffer_size_ * 2, read_chunk_size);
+            std::unique_ptr<char[]> larger(new char[size]);
+            if (end_ > 0) std::memcpy(larger.get(), buffer_.get(), end_);
+            buffer_ = std::move(larger);
+            buffer_size_ = size;
+        }
+        const std::size_t got = std::fread(buffer_.get() + end_, 1, buffer_size_ - end_, file);
+        end_ += got;
+        if (got == 0) {
+            if (std::ferror(file)) return ReadOutcome::error;
+            at_eof_ = true;
+        }
+    }
+}
+
+void RecordReader::reset() {
+    begin_ = end_ = 0;
+    at_eof_ = false;
+    consumed_ = 0;
+}
+
+namespace {
+
 struct UnitEntry {
     std::string name;
     Form form = Form::formatted;
@@ -38,12 +90,7 @@ struct UnitEntry {
     // the stream, so the entry owns it.
     std::unique_ptr<char[]> stream_buffer;
     bool failed = false;    // a write has failed
-    // Record reading of text files.
-    std::unique_ptr<char[]> buffer;  // not set when made: only what is read into it is looked at
-    std::size_t buffer_size = 0;
-    std::size_t begin = 0;  // first byte not yet handed out
-    std::size_t end = 0;    // one past the last byte read
-    bool at_eof = false;
+    RecordReader records;  // record reading of text files
     std::string console_line;  // the console's current record
 };
 
@@ -69,10 +116,6 @@ UnitEntry* entry_of(int unit) {
 
 bool is_console(int unit) { return unit == console_input_unit || unit == console_output_unit; }
 
-void reset_reading(UnitEntry& entry) {
-    entry.begin = entry.end = 0;
-    entry.at_eof = false;
-}
 
 // Console lines are read byte by byte, so that a read never waits for more
 // than the one line the program asks for.
@@ -94,47 +137,6 @@ ReadOutcome read_console_record(UnitEntry& entry, std::string_view& record) {
         entry.console_line.pop_back();
     record = entry.console_line;
     return ReadOutcome::done;
-}
-
-ReadOutcome read_file_record(UnitEntry& entry, std::string_view& record) {
-    for (;;) {
-        const char* start = entry.buffer.get() + entry.begin;
-        const std::size_t available = entry.end - entry.begin;
-        const void* newline = available > 0 ? std::memchr(start, '\n', available) : nullptr;
-        if (newline) {
-            std::size_t length = static_cast<const char*>(newline) - start;
-            entry.begin += length + 1;
-            if (length > 0 && start[length - 1] == '\r') --length;
-            record = std::string_view(start, length);
-            return ReadOutcome::done;
-        }
-        if (entry.at_eof) {
-            if (available == 0) return ReadOutcome::end;
-            entry.begin = entry.end;
-            record = std::string_view(start, available);
-            return ReadOutcome::done;
-        }
-        // Keep the unfinished record and read the next chunk behind it.
-        if (entry.begin > 0) {
-            if (available > 0) std::memmove(entry.buffer.get(), start, available);
-            entry.begin = 0;
-            entry.end = available;
-        }
-        if (entry.buffer_size - entry.end < read_chunk_size / 2) {
-            const std::size_t size = std::max(entry.buffer_size * 2, read_chunk_size);
-            std::unique_ptr<char[]> larger(new char[size]);
-            if (entry.end > 0) std::memcpy(larger.get(), entry.buffer.get(), entry.end);
-            entry.buffer = std::move(larger);
-            entry.buffer_size = size;
-        }
-        const std::size_t got =
-            std::fread(entry.buffer.get() + entry.end, 1, entry.buffer_size - entry.end, entry.file);
-        entry.end += got;
-        if (got == 0) {
-            if (std::ferror(entry.file)) return ReadOutcome::error;
-            entry.at_eof = true;
-        }
-    }
 }
 
 bool write_raw(UnitEntry* entry, const void* data, std::size_t size) {
@@ -250,7 +252,7 @@ bool rewind_unit(int unit) {
     if (entry->access == Access::write && std::fflush(entry->file) != 0) entry->failed = true;
     if (std::fseek(entry->file, 0, SEEK_SET) != 0) return false;
     std::clearerr(entry->file);
-    reset_reading(*entry);
+    entry->records.reset();
     return true;
 }
 
@@ -275,7 +277,7 @@ ReadOutcome read_record(int unit, std::string_view& record) {
     UnitEntry* entry = entry_of(unit);
     if (!entry || entry->access != Access::read) return ReadOutcome::error;
     if (unit == console_input_unit) return read_console_record(*entry, record);
-    return read_file_record(*entry, record);
+    return entry->records.next(entry->file, record);
 }
 
 ReadOutcome read_field(int unit, std::string& text) {

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +23,29 @@ enum class Access { read, write };
 
 // Outcome of every read: done, end of the file, or an error.
 enum class ReadOutcome { done, end, error };
+
+// The records of a text file as every reader of the suite takes them: each
+// ended by a line feed, a carriage return before it dropped, a last record
+// without a line feed still a record. The unit table reads its text files
+// through one; a reader of its own serves where a file is read in parts.
+class RecordReader {
+public:
+    // The next record of `file` from where the reading stands; a record
+    // stays valid until the next call.
+    ReadOutcome next(std::FILE* file, std::string_view& record);
+    // The bytes handed out in records, line ends included, since the last reset.
+    std::uint64_t consumed() const { return consumed_; }
+    // Forgets what was read ahead (after the file was repositioned).
+    void reset();
+
+private:
+    std::unique_ptr<char[]> buffer_;  // not set when made: only what is read into it is looked at
+    std::size_t buffer_size_ = 0;
+    std::size_t begin_ = 0;  // first byte not yet handed out
+    std::size_t end_ = 0;    // one past the last byte read
+    bool at_eof_ = false;
+    std::uint64_t consumed_ = 0;
+};
 
 // The form text that the open routines use for byte-stream files.
 extern const std::string bin_unform;

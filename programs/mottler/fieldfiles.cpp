@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
-#include <span>
 #include <string>
 
 #include "console.h"

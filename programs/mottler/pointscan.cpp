@@ -14,6 +14,7 @@
 
 #include "defn.h"
 #include "textfield.h"
+#include "units.h"
 #include "words.h"
 
 namespace mottler {
@@ -26,80 +27,34 @@ constexpr std::uintmax_t smallest_file = std::uintmax_t{256} << 10;
 // About this much of the file for each thread.
 constexpr std::uintmax_t part_size = std::uintmax_t{128} << 10;
 
-// The records of a file from a given offset on, as the unit table reads them:
-// ended by a line feed, a carriage return before it dropped, a last record
-// without a line feed still a record.
-class RecordReader {
+// A file read from a given offset on, record by record as the unit table
+// reads its text files.
+class PartReader {
 public:
-    RecordReader(const std::string& name, std::uint64_t offset) : file_(std::fopen(name.c_str(), "rb")) {
-        if (!file_) return;
-        if (offset > 0x7fffffffffffffffu || std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) {
-            failed_ = true;
-            return;
+    PartReader(const std::string& name, std::uint64_t offset) : file_(std::fopen(name.c_str(), "rb")), offset_(offset) {
+        if (file_ && (offset > 0x7fffffffffffffffu || std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0)) {
+            std::fclose(file_);
+            file_ = nullptr;
         }
-        position_ = offset;
-        buffer_.resize(64 << 10);
     }
-    ~RecordReader() {
+    ~PartReader() {
         if (file_) std::fclose(file_);
     }
-    RecordReader(const RecordReader&) = delete;
-    RecordReader& operator=(const RecordReader&) = delete;
+    PartReader(const PartReader&) = delete;
+    PartReader& operator=(const PartReader&) = delete;
 
-    bool usable() const { return file_ && !failed_; }
+    bool usable() const { return file_ != nullptr; }
 
-    // The next record and the offset of its first byte; false at the end of
-    // the file or after a failed read (then failed()).
-    bool next(std::string_view& record, std::uint64_t& start) {
-        for (;;) {
-            const char* const first = buffer_.data() + begin_;
-            const std::size_t available = end_ - begin_;
-            const void* const newline = available > 0 ? std::memchr(first, '\n', available) : nullptr;
-            if (newline) {
-                std::size_t length = static_cast<std::size_t>(static_cast<const char*>(newline) - first);
-                start = position_;
-                begin_ += length + 1;
-                position_ += length + 1;
-                if (length > 0 && first[length - 1] == '\r') --length;
-                record = std::string_view(first, length);
-                return true;
-            }
-            if (at_end_) {
-                if (available == 0) return false;
-                start = position_;
-                begin_ = end_;
-                position_ += available;
-                record = std::string_view(first, available);
-                return true;
-            }
-            // Keep the unfinished record and read the next piece behind it.
-            if (begin_ > 0) {
-                std::memmove(buffer_.data(), first, available);
-                begin_ = 0;
-                end_ = available;
-            }
-            if (buffer_.size() - end_ < buffer_.size() / 2) buffer_.resize(buffer_.size() * 2);
-            const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
-            end_ += got;
-            if (got == 0) {
-                if (std::ferror(file_)) {
-                    failed_ = true;
-                    return false;
-                }
-                at_end_ = true;
-            }
-        }
+    // The next record and the offset of its first byte.
+    util::ReadOutcome next(std::string_view& record, std::uint64_t& start) {
+        start = offset_ + records_.consumed();
+        return records_.next(file_, record);
     }
-
-    bool failed() const { return failed_; }
 
 private:
     std::FILE* file_;
-    std::vector<char> buffer_;
-    std::size_t begin_ = 0, end_ = 0;
-    std::uint64_t position_ = 0;  // the offset of buffer_[begin_]
-    bool at_end_ = false;
-    bool failed_ = false;
+    std::uint64_t offset_;
+    util::RecordReader records_;
 };
 
 // The lines of the file whose first byte lies in [begin, end): line 1, the
@@ -121,14 +76,17 @@ template <typename F>
 bool for_each_line(const std::string& name, const Part& part, F&& f) {
     // From the byte before the part on: the line that holds it belongs to the
     // part before (or is the header, for the first part).
-    RecordReader reader(name, part.begin == 0 ? 0 : part.begin - 1);
+    PartReader reader(name, part.begin == 0 ? 0 : part.begin - 1);
     if (!reader.usable()) return false;
     std::string_view record;
     std::uint64_t start = 0;
-    if (!reader.next(record, start)) return !reader.failed();
-    while (reader.next(record, start) && start < part.end)
+    util::ReadOutcome outcome = reader.next(record, start);
+    while (outcome == util::ReadOutcome::done) {
+        outcome = reader.next(record, start);
+        if (outcome != util::ReadOutcome::done || start >= part.end) break;
         if (!f(record)) return true;
-    return !reader.failed();
+    }
+    return outcome != util::ReadOutcome::error;
 }
 
 bool blank(std::string_view record) { return util::is_blank(record.substr(0, util::line_buffer_length)); }
