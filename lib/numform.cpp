@@ -413,28 +413,23 @@ bool scaled_integer(double magnitude, int precision, std::uint64_t& digits, int&
     const int b = static_cast<int>(bits >> 52) - 1023;
     const int exponent = (b * 78913) >> 18;  // an arithmetic shift: the floor for negative b too
     const double low = exact_powers[precision - 1], high = exact_powers[precision];
-    auto scaled = [&](int k, double& y) {
-        if (k > 22 || k < -22) return false;
-        y = k >= 0 ? magnitude * exact_powers[k] : magnitude / exact_powers[-k];
-        return true;
-    };
+    // Decimal data makes the choices below unpredictable, so they are made
+    // without branches: y is always scaled twice, the second time one power
+    // lower when the first reached 10^precision.
+    auto scaled = [&](int k) { return k >= 0 ? magnitude * exact_powers[k] : magnitude / exact_powers[-k]; };
     int k = precision - 1 - exponent;
-    double y;
-    if (!scaled(k, y)) return false;
-    if (y >= high) {
-        --k;
-        if (!scaled(k, y)) return false;
-    } else if (y < low) {
-        ++k;
-        if (!scaled(k, y)) return false;
-    }
+    if (k > 22 || k <= -22) return false;
+    k -= scaled(k) >= high ? 1 : 0;
+    const double y = scaled(k);
+    // The estimate is the exponent or one less, so this holds; it guards the road.
     if (!(y >= low && y < high)) return false;
     auto n = static_cast<std::uint64_t>(y);
     const double fraction = y - static_cast<double>(n);
     // The error of y is at most y * 2^-53; keep well clear of it.
     if (std::fabs(fraction - 0.5) <= y * 0x1p-48) return false;
     x = precision - 1 - k;
-    if (fraction > 0.5 && ++n == static_cast<std::uint64_t>(high)) {
+    n += fraction > 0.5 ? 1 : 0;
+    if (n == static_cast<std::uint64_t>(high)) {
         n /= 10;
         ++x;
     }
