@@ -310,23 +310,6 @@ ReadOutcome read_bytes(int unit, void* data, std::size_t size) {
 
 bool write_bytes(int unit, const void* data, std::size_t size) { return write_raw(entry_of(unit), data, size); }
 
-namespace {
-
-template <typename T>
-T to_little_endian(T value) {
-    if constexpr (std::endian::native == std::endian::little) {
-        return value;
-    } else {
-        unsigned char bytes[sizeof(T)];
-        std::memcpy(bytes, &value, sizeof(T));
-        std::reverse(bytes, bytes + sizeof(T));
-        std::memcpy(&value, bytes, sizeof(T));
-        return value;
-    }
-}
-
-}  // namespace
-
 ReadOutcome read_int32(int unit, std::int32_t& value) {
     const ReadOutcome outcome = read_bytes(unit, &value, sizeof value);
     if (outcome == ReadOutcome::done) value = to_little_endian(value);

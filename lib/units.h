@@ -3,9 +3,12 @@
 // knows its file's name, its form and its direction.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -123,6 +126,21 @@ bool write_text(int unit, std::string_view text);
 ReadOutcome read_bytes(int unit, void* data, std::size_t size);
 
 bool write_bytes(int unit, const void* data, std::size_t size);
+
+// A value with its bytes in little-endian order, the order of every binary
+// file of the suite (its own inverse).
+template <typename T>
+T to_little_endian(T value) {
+    if constexpr (std::endian::native == std::endian::little) {
+        return value;
+    } else {
+        unsigned char bytes[sizeof(T)];
+        std::memcpy(bytes, &value, sizeof(T));
+        std::reverse(bytes, bytes + sizeof(T));
+        std::memcpy(&value, bytes, sizeof(T));
+        return value;
+    }
+}
 
 // Little-endian 32-bit integers and 64-bit reals on byte-stream units.
 ReadOutcome read_int32(int unit, std::int32_t& value);

@@ -480,7 +480,7 @@ void allocate_work_arrays(const MottlerSetup& setup, WorkArrays& work) {
 }
 
 void run_block_loop(const MottlerSetup& setup, WorkArrays& work, WorkerPool& pool, bool use_index,
-                    TargetLines* lines) {
+                    TargetLines* lines, FinalValues* final_values) {
     const Generation generation(setup, work, use_index);
     const std::size_t targets = setup.target.size();
     const auto realisations = static_cast<std::size_t>(setup.realisations);
@@ -558,6 +558,7 @@ void run_block_loop(const MottlerSetup& setup, WorkArrays& work, WorkerPool& poo
                     }
                 }
                 if (block_lines) block_lines->write(texts[c % window].text);
+                if (final_values) final_values->reached(block.r0, block.nb, end);
                 return true;
             },
             // Writing the lines is work enough for the calling thread.

@@ -62,6 +62,16 @@ public:
     virtual void withdraw() = 0;
 };
 
+// What becomes of the field's values once they are final: told on the
+// calling thread, in order, how far each block has come.
+class FinalValues {
+public:
+    virtual ~FinalValues() = default;
+    // The values of realisations r0 .. r0 + nb - 1 are final for targets
+    // 0 .. targets - 1.
+    virtual void reached(std::size_t r0, std::size_t nb, std::size_t targets) = 0;
+};
+
 // Allocates the work arrays for the set-up; a failure ends the run with the
 // fatal message for memory.
 void allocate_work_arrays(const MottlerSetup& setup, WorkArrays& work);
@@ -72,8 +82,9 @@ void allocate_work_arrays(const MottlerSetup& setup, WorkArrays& work);
 // source point within reach ends the run with its fatal message.
 // `use_index` false visits every source point for every target (the plain
 // computation, which gives the same values). With `lines`, each target's line
-// is made and written during the last block.
+// is made and written during the last block; `final_values` learns how far
+// the values are final.
 void run_block_loop(const MottlerSetup& setup, WorkArrays& work, WorkerPool& pool, bool use_index = true,
-                    TargetLines* lines = nullptr);
+                    TargetLines* lines = nullptr, FinalValues* final_values = nullptr);
 
 }  // namespace mottler

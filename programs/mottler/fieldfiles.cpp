@@ -1,6 +1,7 @@
 #include "fieldfiles.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -32,11 +33,15 @@ void append_number(std::string& out, std::size_t value) {
     util::end_run_condition("mottler: the CSV file " + setup.csv_name + " could not be written completely.");
 }
 
-bool write_binary_data(const MottlerSetup& setup, const WorkArrays& work) {
+// The counts of realisations and of targets that begin the binary file.
+bool write_counts(const MottlerSetup& setup) {
     const int unit = setup.binary_unit;
     return util::write_int32(unit, setup.realisations) &&
-           util::write_int32(unit, static_cast<std::int32_t>(setup.target.size())) &&
-           util::write_float64s(unit, work.field.data(), work.field.size());
+           util::write_int32(unit, static_cast<std::int32_t>(setup.target.size()));
+}
+
+bool write_binary_file(const MottlerSetup& setup, const WorkArrays& work) {
+    return write_counts(setup) && util::write_float64s(setup.binary_unit, work.field.data(), work.field.size());
 }
 
 }  // namespace
@@ -104,50 +109,104 @@ void CsvLines::withdraw() {
     if (setup_.csv_unit != 0) util::truncate_unit(setup_.csv_unit, header_length_);
 }
 
-BinaryRoom::BinaryRoom(const MottlerSetup& setup, std::size_t values) : name_(setup.binary_name) {
-    if (setup.binary_unit == 0) return;
-    // Beyond this the room would take memory that the system may need more.
-    constexpr std::uint64_t largest = std::uint64_t{256} << 20;
-    const std::uint64_t size = 8 + 8 * static_cast<std::uint64_t>(values);
+FieldWriter::FieldWriter(const MottlerSetup& setup, const WorkArrays& work)
+    : name_(setup.binary_name), work_(work), targets_(setup.target.size()) {
+    if (setup.binary_unit == 0 || targets_ == 0) return;
     std::error_code error;
-    if (values > largest / 8 || size > largest || !std::filesystem::is_regular_file(name_, error) ||
-        std::filesystem::file_size(name_, error) != 0 || error)
+    if (!std::filesystem::is_regular_file(name_, error) || std::filesystem::file_size(name_, error) != 0 || error)
         return;
+    // Each realisation's run is written in pieces of at least a sixty-fourth
+    // of it, which leaves little to write when the last block ends.
+    step_ = std::max<std::size_t>(targets_ / 64, 1);
+    file_ = std::fopen(name_.c_str(), "r+b");
+    if (!file_) return;
     try {
-        maker_ = std::thread([this, size] {
-            static const char zeros[1 << 16] = {};
-            std::FILE* file = std::fopen(name_.c_str(), "r+b");
-            if (!file) return;
-            bool written = true;
-            for (std::uint64_t left = size; left > 0 && written && !stop_.load(std::memory_order_relaxed);) {
-                const std::size_t part = static_cast<std::size_t>(std::min<std::uint64_t>(left, sizeof zeros));
-                written = std::fwrite(zeros, 1, part, file) == part;
-                left -= part;
-            }
-            // Made, or partly: either way the file is to be emptied again
-            // unless the field is written over it.
-            made_ = true;
-            std::fclose(file);
-        });
+        writer_ = std::thread([this] { write_values(); });
     } catch (const std::system_error&) {
-        // no room made: the field is written as it comes
+        std::fclose(file_);
+        file_ = nullptr;  // the closing sequence writes the values
     }
 }
 
-BinaryRoom::~BinaryRoom() {
-    stop_.store(true, std::memory_order_relaxed);
-    wait();
-    if (made_ && !kept_) {
+FieldWriter::~FieldWriter() {
+    if (!file_) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    more_.notify_one();
+    if (writer_.joinable()) writer_.join();
+    std::fclose(file_);
+    if (!kept_) {
         std::error_code error;
         std::filesystem::resize_file(name_, 0, error);
     }
 }
 
-void BinaryRoom::wait() {
-    if (maker_.joinable()) maker_.join();
+void FieldWriter::reached(std::size_t r0, std::size_t nb, std::size_t targets) {
+    if (!file_) return;
+    bool wake;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (blocks_.empty() || blocks_.back().r0 != r0) blocks_.push_back({r0, nb, 0, 0});
+        Progress& block = blocks_.back();
+        block.final = targets;
+        wake = targets == targets_ || targets - block.written >= step_;
+    }
+    if (wake) more_.notify_one();
 }
 
-void closing_sequence(MottlerSetup& setup, const WorkArrays& work, CsvLines* csv, BinaryRoom& room) {
+bool FieldWriter::finish() {
+    if (!file_) return true;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closing_ = true;
+    }
+    more_.notify_one();
+    writer_.join();
+    return written_ && std::fflush(file_) == 0;
+}
+
+void FieldWriter::write_values() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    std::size_t b = 0;  // the first block not wholly written
+    for (;;) {
+        more_.wait(lock, [&] {
+            if (stop_ || closing_) return true;
+            if (b >= blocks_.size()) return false;
+            const Progress& block = blocks_[b];
+            return block.final == targets_ || block.final - block.written >= step_;
+        });
+        if (stop_ || !written_) return;
+        if (b >= blocks_.size() || blocks_[b].final == blocks_[b].written) {
+            if (closing_) return;
+            continue;
+        }
+        const Progress block = blocks_[b];
+        lock.unlock();
+        for (std::size_t r = block.r0; r < block.r0 + block.nb && written_; ++r)
+            written_ = write_run(r, block.written, block.final);
+        lock.lock();
+        blocks_[b].written = block.final;
+        if (block.final == targets_) ++b;
+    }
+}
+
+// Values from .. to - 1 of realisation r, after the counts.
+bool FieldWriter::write_run(std::size_t r, std::size_t from, std::size_t to) {
+    const std::size_t first = r * targets_ + from;
+    const double* const values = work_.field.data() + first;
+    const std::size_t count = to - from;
+    if (std::fseek(file_, static_cast<long>(8 + 8 * first), SEEK_SET) != 0) return false;
+    if constexpr (std::endian::native == std::endian::little) return std::fwrite(values, 8, count, file_) == count;
+    for (std::size_t k = 0; k < count; ++k) {
+        const double value = util::to_little_endian(values[k]);
+        if (std::fwrite(&value, 8, 1, file_) != 1) return false;
+    }
+    return true;
+}
+
+void closing_sequence(MottlerSetup& setup, const WorkArrays& work, CsvLines* csv, FieldWriter& field) {
     util::console_line();
     if (setup.iid_unit != 0) {
         util::close_unit(setup.iid_unit);
@@ -164,13 +223,12 @@ void closing_sequence(MottlerSetup& setup, const WorkArrays& work, CsvLines* csv
         util::console_line(" - file " + setup.csv_name + " written ok.");
     }
     if (setup.binary_unit != 0) {
-        room.wait();
-        const bool written = write_binary_data(setup, work);
+        const bool written = field.writes_values() ? field.finish() && write_counts(setup) : write_binary_file(setup, work);
         const int unit = setup.binary_unit;
         setup.binary_unit = 0;
         if (!util::close_unit(unit) || !written)
             util::end_run_condition("mottler: the binary field file " + setup.binary_name + " could not be written.");
-        room.keep();
+        field.keep();
         util::console_line(" - file " + setup.binary_name + " written ok.");
     }
 }

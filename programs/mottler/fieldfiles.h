@@ -1,8 +1,10 @@
 // The CSV and binary field files, and the closing sequence of a run.
 #pragma once
 
-#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -41,40 +43,58 @@ private:
     bool written_ = true;
 };
 
-// Room for the binary field file, made on a thread of its own while the
-// field is computed: the file's bytes written as zeros through a stream of
-// its own, so that the system has their pages when the closing sequence
-// writes the field over them (several times quicker than writing to pages
-// the system must first find). Only for a regular file of moderate size; a
-// device or a pipe is written once. Until the field is written the file's
-// counts read as zero, no field; a run that ends before it is written leaves
-// the file empty, as it would be without the room.
-class BinaryRoom {
+// The binary field file's values, written on a thread of its own while the
+// block loop runs, as they become final: each realisation's run of values in
+// its place in the file. The closing sequence then has only the counts left
+// to write. Only for a regular file that is empty at the start; a device or
+// a pipe is written in one go at the end. Until the counts are written they
+// read as zero; a run that ends before that leaves the file empty, as it
+// would be if nothing were written before the end.
+class FieldWriter : public FinalValues {
 public:
-    BinaryRoom(const MottlerSetup& setup, std::size_t values);
-    ~BinaryRoom();
-    BinaryRoom(const BinaryRoom&) = delete;
-    BinaryRoom& operator=(const BinaryRoom&) = delete;
+    FieldWriter(const MottlerSetup& setup, const WorkArrays& work);
+    ~FieldWriter() override;
+    FieldWriter(const FieldWriter&) = delete;
+    FieldWriter& operator=(const FieldWriter&) = delete;
 
-    // Waits until the room is made: the field may then be written.
-    void wait();
-    // The field is written and the file closed: it stays as it is.
+    void reached(std::size_t r0, std::size_t nb, std::size_t targets) override;
+
+    // Whether this writes the field's values (else the closing sequence does).
+    bool writes_values() const { return file_ != nullptr; }
+    // Waits until every final value is written; false when a write failed.
+    bool finish();
+    // The counts are written and the file closed: it stays as it is.
     void keep() { kept_ = true; }
 
 private:
+    // How far a block's values are final, and how far they are written.
+    struct Progress {
+        std::size_t r0, nb, final, written;
+    };
+    void write_values();
+    bool write_run(std::size_t r, std::size_t from, std::size_t to);
+
     std::string name_;
-    std::thread maker_;
-    std::atomic<bool> stop_{false};  // the run ends early: no more room is made
-    bool made_ = false;
+    const WorkArrays& work_;
+    std::size_t targets_ = 0;
+    std::size_t step_ = 1;  // targets gathered before they are written
+    std::FILE* file_ = nullptr;
+    std::thread writer_;
+    std::mutex mutex_;
+    std::condition_variable more_;
+    std::vector<Progress> blocks_;  // in the order of the blocks
+    bool closing_ = false;  // no more values: write what is left, then end
+    bool stop_ = false;     // the run ends early: no more writing
+    bool written_ = true;   // every write so far succeeded
     bool kept_ = false;
 };
 
 // After the last block: the IID file closed and confirmed, then the CSV file
 // (its lines already written by `csv`, null when no CSV file is named) and
-// the binary file (in its room, when one is made), each closed and confirmed
-// in turn.
+// the binary file (its values already written by `field`, when it writes
+// them), each closed and confirmed in turn.
 // A file that cannot be written ends the run (status 2) and is never
 // confirmed; when it is the CSV file, the binary file is left empty.
-void closing_sequence(MottlerSetup& setup, const WorkArrays& work, CsvLines* csv, BinaryRoom& room);
+void closing_sequence(MottlerSetup& setup, const WorkArrays& work, CsvLines* csv, FieldWriter& field);
 
 }  // namespace mottler

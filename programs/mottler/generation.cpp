@@ -24,18 +24,26 @@ WorkArrays& work_arrays() {
     return work;
 }
 
+// The threads of the program's generation are kept to its end as well: the
+// system ends them all at once, which is quicker than joining them in turn.
+WorkerPool& program_pool() {
+    static WorkerPool& pool = *new WorkerPool(all_cores());
+    return pool;
+}
+
 }  // namespace
 
 void run_generation(MottlerSetup& setup, const GenerationOptions& options) {
     if (setup.iid_unit == 0) seed_random(setup.seed, setup.seed);
     WorkArrays& work = work_arrays();
     allocate_work_arrays(setup, work);
-    BinaryRoom room(setup, work.field.size());
-    WorkerPool pool(options.threads == 0 ? all_cores() : options.threads);
+    FieldWriter field(setup, work);
+    std::optional<WorkerPool> chosen_pool;
+    WorkerPool& pool = options.threads == 0 ? program_pool() : chosen_pool.emplace(options.threads);
     std::optional<CsvLines> csv;
     if (setup.csv_unit != 0) csv.emplace(setup, work, pool.size());
-    run_block_loop(setup, work, pool, options.use_index, csv ? &*csv : nullptr);
-    closing_sequence(setup, work, csv ? &*csv : nullptr, room);
+    run_block_loop(setup, work, pool, options.use_index, csv ? &*csv : nullptr, &field);
+    closing_sequence(setup, work, csv ? &*csv : nullptr, field);
 }
 
 void run_generation(MottlerSetup& setup) { run_generation(setup, GenerationOptions{}); }
