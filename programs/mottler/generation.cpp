@@ -24,13 +24,6 @@ WorkArrays& work_arrays() {
     return work;
 }
 
-// The threads of the program's generation are kept to its end as well: the
-// system ends them all at once, which is quicker than joining them in turn.
-WorkerPool& program_pool() {
-    static WorkerPool& pool = *new WorkerPool(all_cores());
-    return pool;
-}
-
 }  // namespace
 
 void run_generation(MottlerSetup& setup, const GenerationOptions& options) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <barrier>
 #include <cstdio>
 #include <cstring>
@@ -9,13 +10,12 @@
 #include <memory>
 #include <new>
 #include <string_view>
-#include <system_error>
-#include <thread>
 
 #include "defn.h"
 #include "textfield.h"
 #include "units.h"
 #include "words.h"
+#include "workers.h"
 
 namespace mottler {
 
@@ -102,8 +102,9 @@ PointScan scan_point_lines(const std::string& name, const std::vector<std::vecto
     if (error || size < smallest_file) return scan;
     const auto items = static_cast<int>(arrays.size());
     if (items < 1 || items > 7) return scan;
-    const unsigned parts = static_cast<unsigned>(
-        std::clamp<std::uintmax_t>(size / part_size, 1, std::clamp(std::thread::hardware_concurrency(), 1u, 16u)));
+    WorkerPool& pool = program_pool();
+    const unsigned parts =
+        static_cast<unsigned>(std::clamp<std::uintmax_t>(size / part_size, 1, std::min(pool.size(), 16u)));
     std::vector<Part> part(parts);
     for (unsigned k = 0; k < parts; ++k) {
         part[k].begin = size * k / parts;
@@ -111,7 +112,7 @@ PointScan scan_point_lines(const std::string& name, const std::vector<std::vecto
     }
 
     // Between the two passes, on one thread: where each part's lines and
-    // points start, and the arrays made.
+    // points start.
     bool usable = true;
     auto between = [&]() noexcept {
         int line = 2;
@@ -126,13 +127,12 @@ PointScan scan_point_lines(const std::string& name, const std::vector<std::vecto
             point += p.points;
         }
         scan.points = point;
-        try {
-            for (std::vector<double>* array : arrays) array->assign(static_cast<std::size_t>(point), 0.0);
-        } catch (const std::bad_alloc&) {
-            usable = false;
-        }
     };
     std::barrier counted(static_cast<std::ptrdiff_t>(parts), between);
+    // The arrays are made one on each thread: most of the time goes to the
+    // system's fresh pages, which it gives several threads at once.
+    std::atomic<bool> made{true};
+    std::barrier sized(static_cast<std::ptrdiff_t>(parts), [&]() noexcept { usable = usable && made.load(); });
 
     auto work = [&](unsigned k) {
         Part& p = part[k];
@@ -146,6 +146,14 @@ PointScan scan_point_lines(const std::string& name, const std::vector<std::vecto
             p.failed = true;
         }
         counted.arrive_and_wait();
+        if (usable) {
+            try {
+                for (std::size_t a = k; a < arrays.size(); a += parts) arrays[a]->assign(static_cast<std::size_t>(scan.points), 0.0);
+            } catch (const std::bad_alloc&) {
+                made.store(false);
+            }
+        }
+        sized.arrive_and_wait();
         if (!usable) return;
         try {
             std::array<double, 7> values{};
@@ -179,19 +187,9 @@ PointScan scan_point_lines(const std::string& name, const std::vector<std::vecto
         }
     };
 
-    std::vector<std::thread> threads;
-    unsigned started = 1;
-    try {
-        for (; started < parts; ++started) threads.emplace_back(work, started);
-    } catch (const std::system_error&) {
-        // The parts without a thread are not read this way: so neither is the file.
-        for (unsigned k = started; k < parts; ++k) {
-            part[k].failed = true;
-            counted.arrive_and_drop();
-        }
-    }
-    work(0);
-    for (std::thread& thread : threads) thread.join();
+    pool.run([&](unsigned worker) {
+        if (worker < parts) work(worker);
+    });
     if (!usable) return scan;
 
     scan.done = true;

@@ -161,4 +161,9 @@ void run_in_order(WorkerPool& pool, std::size_t chunks, std::size_t window,
 
 unsigned all_cores() { return std::max(1u, std::thread::hardware_concurrency()); }
 
+WorkerPool& program_pool() {
+    static WorkerPool& pool = *new WorkerPool(all_cores());
+    return pool;
+}
+
 }  // namespace mottler
