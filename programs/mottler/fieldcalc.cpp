@@ -495,7 +495,8 @@ void run_block_loop(const MottlerSetup& setup, WorkArrays& work, WorkerPool& poo
     // Chunks begun ahead of the one written: their lines wait in memory.
     const std::size_t line_window = std::min(chunks, 4 * static_cast<std::size_t>(pool.size()));
 
-    std::vector<Scratch> scratch(pool.size());
+    const unsigned workers = pool.size() - (final_values && final_values->has_thread() && pool.size() > 1 ? 1 : 0);
+    std::vector<Scratch> scratch(workers);
     std::vector<ChunkLines> texts;
     try {
         for (Scratch& s : scratch) {
@@ -562,7 +563,7 @@ void run_block_loop(const MottlerSetup& setup, WorkArrays& work, WorkerPool& poo
                 return true;
             },
             // Writing the lines is work enough for the calling thread.
-            block_lines == nullptr);
+            block_lines == nullptr, workers);
         if (failed != none) {
             if (block_lines) block_lines->withdraw();
             fatal_end(" Target point " + number_text(failed + 1) +

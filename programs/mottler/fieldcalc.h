@@ -70,6 +70,9 @@ public:
     // The values of realisations r0 .. r0 + nb - 1 are final for targets
     // 0 .. targets - 1.
     virtual void reached(std::size_t r0, std::size_t nb, std::size_t targets) = 0;
+    // Whether a thread of its own is busy with them while the block loop
+    // runs: the loop then leaves it a core.
+    virtual bool has_thread() const = 0;
 };
 
 // Allocates the work arrays for the set-up; a failure ends the run with the

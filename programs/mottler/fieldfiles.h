@@ -58,6 +58,7 @@ public:
     FieldWriter& operator=(const FieldWriter&) = delete;
 
     void reached(std::size_t r0, std::size_t nb, std::size_t targets) override;
+    bool has_thread() const override { return writes_values(); }
 
     // Whether this writes the field's values (else the closing sequence does).
     bool writes_values() const { return file_ != nullptr; }

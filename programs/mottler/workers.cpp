@@ -73,9 +73,10 @@ void WorkerPool::run(const std::function<void(unsigned)>& job) {
 
 void run_in_order(WorkerPool& pool, std::size_t chunks, std::size_t window,
                   const std::function<void(std::size_t, unsigned)>& produce,
-                  const std::function<bool(std::size_t)>& consume, bool caller_produces) {
+                  const std::function<bool(std::size_t)>& consume, bool caller_produces, unsigned workers) {
     if (chunks == 0) return;
-    caller_produces = caller_produces || pool.size() == 1;
+    workers = workers == 0 ? pool.size() : std::min(workers, pool.size());
+    caller_produces = caller_produces || workers == 1;
     window = std::max<std::size_t>(window, 1);
     // Chunks are claimed from one counter and handed over through flags, so
     // that a chunk costs a few atomic operations and no lock. A thread sleeps
@@ -105,6 +106,7 @@ void run_in_order(WorkerPool& pool, std::size_t chunks, std::size_t window,
     };
 
     pool.run([&](unsigned worker) {
+        if (worker >= workers) return;
         if (worker != 0) {
             for (;;) {
                 if (stop.load(std::memory_order_relaxed)) return;

@@ -53,10 +53,13 @@ private:
 // left undone. The calling thread produces chunks too while it has nothing to
 // consume, unless `caller_produces` is false and the pool has threads of its
 // own (when consuming is the slower part, it had better not wait behind a
-// chunk). Handing a chunk over takes no lock.
+// chunk). Only the first `workers` of the pool's workers take part (0: all;
+// the calling thread included), which leaves cores to threads that are busy
+// with other work meanwhile. Handing a chunk over takes no lock.
 void run_in_order(WorkerPool& pool, std::size_t chunks, std::size_t window,
                   const std::function<void(std::size_t chunk, unsigned worker)>& produce,
-                  const std::function<bool(std::size_t chunk)>& consume, bool caller_produces = true);
+                  const std::function<bool(std::size_t chunk)>& consume, bool caller_produces = true,
+                  unsigned workers = 0);
 
 // Every core of the machine (at least 1).
 unsigned all_cores();
