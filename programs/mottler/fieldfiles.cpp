@@ -85,11 +85,17 @@ void CsvLines::append(std::size_t first, std::size_t last, unsigned worker, std:
 }
 
 // Lines are handed to the file in writes of about a MiB, which the system
-// takes in far less time than many small ones.
+// takes in far less time than many small ones; lines enough for a write of
+// their own go at once, without being copied first.
 constexpr std::size_t large_write = std::size_t{1} << 20;
+constexpr std::size_t write_of_its_own = std::size_t{32} << 10;
 
 void CsvLines::write(std::string_view lines) {
     if (!written_) return;
+    if (pending_.empty() && lines.size() >= write_of_its_own) {
+        written_ = util::write_text(setup_.csv_unit, lines);
+        return;
+    }
     if (pending_.capacity() < large_write + lines.size()) pending_.reserve(large_write + lines.size());
     pending_ += lines;
     if (pending_.size() >= large_write) finish();
