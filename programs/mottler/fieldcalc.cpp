@@ -349,31 +349,29 @@ private:
         reach_values(F, s, xt, yt, candidates, scratch.reach.data(), scratch.within.data());
 
         // The source points within reach, in increasing number, with their
-        // weights, and the sum of the weights' squares in that order.
+        // weights.
         Weight* const weights = scratch.weights.data();
         std::size_t within = 0;
-        double w2 = 0.0;
         for (std::size_t n = 0; n < looked_at; ++n) {
             const std::size_t i = candidates.candidates ? candidates.candidates[n] : n;
             if constexpr (F == 's') {
                 // Without a branch: a point out of reach is written over by
-                // the next and adds nothing (w2 is never -0).
-                const double w = reach_value[n] * area[i];
-                weights[within] = {i, w};
+                // the next.
+                weights[within] = {i, reach_value[n] * area[i]};
                 within += passes[n];
-                w2 = w2 + (passes[n] ? w * w : 0.0);
             } else {
                 double dtemp;
                 if (!function_value<F>(s, reach_value[n], passes[n] != 0, dtemp)) continue;
-                const double w = dtemp * area[i];
-                weights[within++] = {i, w};
-                w2 += w * w;
+                weights[within++] = {i, dtemp * area[i]};
             }
         }
-        if (w2 == 0.0) return false;
 
+        // The block's sums and the sum of the weights' squares, both in the
+        // weights' order.
         double* const block_sum = scratch.block_sum.data();
-        weighted_sums(block_sum, work_.iid.data(), work_.stride, weights, within, (block.nb + group - 1) / group);
+        const double w2 =
+            weighted_sums(block_sum, work_.iid.data(), work_.stride, weights, within, (block.nb + group - 1) / group);
+        if (w2 == 0.0) return false;
 
         double mean = t.m[j];
         double variance = t.var[j];

@@ -16,14 +16,18 @@ typedef double Group __attribute__((vector_size(group * sizeof(double))));
 
 // The sums of `Tile` adjacent groups, all held in registers while the
 // weights are run through once: independent sums keep the arithmetic units
-// busy where one group alone would wait for each addition.
-template <std::size_t Tile>
+// busy where one group alone would wait for each addition. The first tile
+// also sums the weights' squares, whose additions, each waiting for the one
+// before, take no time of their own beside the rows' loads.
+template <std::size_t Tile, bool Squares>
 inline __attribute__((always_inline)) void tile_sums(double* sums, const double* iid, std::size_t stride,
-                                                     const Weight* weights, std::size_t count) {
+                                                     const Weight* weights, std::size_t count, double& squares) {
     Group s[Tile] = {};
+    double w2 = 0.0;
     for (std::size_t n = 0; n < count; ++n) {
         const double* const row = iid + weights[n].i * stride;
         const double w = weights[n].w;
+        if constexpr (Squares) w2 = w2 + w * w;
 #pragma GCC unroll 8
         for (std::size_t t = 0; t < Tile; ++t) {
             Group v;
@@ -32,26 +36,34 @@ inline __attribute__((always_inline)) void tile_sums(double* sums, const double*
         }
     }
     std::memcpy(sums, s, sizeof s);
+    if constexpr (Squares) squares = w2;
 }
 
 // The sums of a tile of `tile` groups, 1 <= tile <= sizeof...(Tiles).
-template <std::size_t... Tiles>
+template <bool Squares, std::size_t... Tiles>
 inline __attribute__((always_inline)) void sums_of_tile(std::size_t tile, double* sums, const double* iid,
                                                         std::size_t stride, const Weight* weights, std::size_t count,
-                                                        std::index_sequence<Tiles...>) {
-    (void)((tile == Tiles + 1 ? (tile_sums<Tiles + 1>(sums, iid, stride, weights, count), true) : false) || ...);
+                                                        double& squares, std::index_sequence<Tiles...>) {
+    (void)((tile == Tiles + 1 ? (tile_sums<Tiles + 1, Squares>(sums, iid, stride, weights, count, squares), true)
+                              : false) ||
+           ...);
 }
 
 // Tiles of at most `Largest` groups; the largest tile that the machine's
 // registers hold depends on the instructions compiled for.
 template <std::size_t Largest>
-inline __attribute__((always_inline)) void tiled_sums(double* sums, const double* iid, std::size_t stride,
-                                                      const Weight* weights, std::size_t count, std::size_t groups) {
+inline __attribute__((always_inline)) double tiled_sums(double* sums, const double* iid, std::size_t stride,
+                                                        const Weight* weights, std::size_t count, std::size_t groups) {
+    double squares = 0.0;
     for (std::size_t g = 0; g < groups; g += Largest) {
         const std::size_t tile = std::min(Largest, groups - g);
-        sums_of_tile(tile, sums + g * group, iid + g * group, stride, weights, count,
-                     std::make_index_sequence<Largest>{});
+        if (g == 0)
+            sums_of_tile<true>(tile, sums, iid, stride, weights, count, squares, std::make_index_sequence<Largest>{});
+        else
+            sums_of_tile<false>(tile, sums + g * group, iid + g * group, stride, weights, count, squares,
+                                std::make_index_sequence<Largest>{});
     }
+    return squares;
 }
 
 // The reach tests and values of every candidate (see reach_values). The
@@ -116,11 +128,11 @@ inline __attribute__((always_inline)) void reach_any(char function, const Shape&
 }
 
 using ReachFunction = void (*)(char, const Shape&, double, double, const Candidates&, double*, std::uint8_t*);
-using SumsFunction = void (*)(double*, const double*, std::size_t, const Weight*, std::size_t, std::size_t);
+using SumsFunction = double (*)(double*, const double*, std::size_t, const Weight*, std::size_t, std::size_t);
 
-void sums_plain(double* sums, const double* iid, std::size_t stride, const Weight* weights, std::size_t count,
-                std::size_t groups) {
-    tiled_sums<2>(sums, iid, stride, weights, count, groups);
+double sums_plain(double* sums, const double* iid, std::size_t stride, const Weight* weights, std::size_t count,
+                  std::size_t groups) {
+    return tiled_sums<2>(sums, iid, stride, weights, count, groups);
 }
 
 struct Kernels {
@@ -136,14 +148,14 @@ void reach_plain(char function, const Shape& s, double xt, double yt, const Cand
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 // Wider registers where the processor has them, chosen when the program
 // starts; the results are the same whichever is taken.
-__attribute__((target("avx2"))) void sums_avx2(double* sums, const double* iid, std::size_t stride,
-                                               const Weight* weights, std::size_t count, std::size_t groups) {
-    tiled_sums<4>(sums, iid, stride, weights, count, groups);
+__attribute__((target("avx2"))) double sums_avx2(double* sums, const double* iid, std::size_t stride,
+                                                 const Weight* weights, std::size_t count, std::size_t groups) {
+    return tiled_sums<4>(sums, iid, stride, weights, count, groups);
 }
 
-__attribute__((target("avx512f"))) void sums_avx512(double* sums, const double* iid, std::size_t stride,
-                                                    const Weight* weights, std::size_t count, std::size_t groups) {
-    tiled_sums<8>(sums, iid, stride, weights, count, groups);
+__attribute__((target("avx512f"))) double sums_avx512(double* sums, const double* iid, std::size_t stride,
+                                                      const Weight* weights, std::size_t count, std::size_t groups) {
+    return tiled_sums<8>(sums, iid, stride, weights, count, groups);
 }
 
 __attribute__((target("avx2"))) void reach_avx2(char function, const Shape& s, double xt, double yt,
@@ -190,9 +202,9 @@ Kernels chosen = kernels_for(widest());
 
 }  // namespace
 
-void weighted_sums(double* sums, const double* iid, std::size_t stride, const Weight* weights, std::size_t count,
-                   std::size_t groups) {
-    chosen.sums(sums, iid, stride, weights, count, groups);
+double weighted_sums(double* sums, const double* iid, std::size_t stride, const Weight* weights, std::size_t count,
+                     std::size_t groups) {
+    return chosen.sums(sums, iid, stride, weights, count, groups);
 }
 
 bool use_instructions(Instructions instructions) {

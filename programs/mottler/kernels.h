@@ -47,9 +47,10 @@ void reach_values(char function, const Shape& s, double xt, double yt, const Can
                   std::uint8_t* within);
 
 // sums[k] = sum over the weights, in their order, of iid[i * stride + k] * w,
-// for the realisations k of the first `groups` groups.
-void weighted_sums(double* sums, const double* iid, std::size_t stride, const Weight* weights, std::size_t count,
-                   std::size_t groups);
+// for the realisations k of the first `groups` groups (at least one); returns
+// the sum of the weights' squares, in their order.
+double weighted_sums(double* sums, const double* iid, std::size_t stride, const Weight* weights, std::size_t count,
+                     std::size_t groups);
 
 // The instructions the loops are compiled for: the program takes the widest
 // that the processor has. Tests choose, to show that no result depends on it.
