@@ -376,8 +376,12 @@ bool rounded_shortest_digits(double magnitude, int precision, char* digits, int&
 constexpr double exact_powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// The digit writers and the quickest road to the digits below are written
+// into their callers: they run for every value of a data file's columns,
+// where their calls took about a tenth of the time.
+
 // The `count` decimal digits of n (n < 10^count), two at a time.
-void write_small_digits(std::uint32_t n, int count, char* digits) {
+[[gnu::always_inline]] inline void write_small_digits(std::uint32_t n, int count, char* digits) {
     static constexpr char pairs[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
@@ -389,7 +393,7 @@ void write_small_digits(std::uint32_t n, int count, char* digits) {
 
 // The same for up to 12 digits: the last six and the rest are written
 // separately, which halves the chain of divisions each waits for.
-void write_digits(std::uint64_t n, int count, char* digits) {
+[[gnu::always_inline]] inline void write_digits(std::uint64_t n, int count, char* digits) {
     if (count <= 6) return write_small_digits(static_cast<std::uint32_t>(n), count, digits);
     write_small_digits(static_cast<std::uint32_t>(n / 1000000), count - 6, digits);
     write_small_digits(static_cast<std::uint32_t>(n % 1000000), 6, digits + count - 6);
@@ -402,7 +406,7 @@ void write_digits(std::uint64_t n, int count, char* digits) {
 // 2^-53 of the exact product, and rounding its fraction gives the rounded
 // exact value unless the fraction lies within that error of one half; then
 // it gives up (false).
-bool scaled_integer(double magnitude, int precision, std::uint64_t& digits, int& x) {
+[[gnu::always_inline]] inline bool scaled_integer(double magnitude, int precision, std::uint64_t& digits, int& x) {
     if (precision > 12 || !(magnitude >= std::numeric_limits<double>::min()) ||
         magnitude > std::numeric_limits<double>::max())
         return false;
@@ -894,7 +898,7 @@ namespace {
 
 // The `count` digits of n with a point after the first `before` of them,
 // each part written in its place (no copy of digits just stored).
-void write_split_digits(std::uint64_t n, int count, int before, char* p) {
+[[gnu::always_inline]] inline void write_split_digits(std::uint64_t n, int count, int before, char* p) {
     const auto after = static_cast<std::uint64_t>(exact_powers[count - before]);
     if (n <= 0xffffffffu) {
         // Division of 32-bit numbers takes a fraction of the time.
