@@ -229,7 +229,8 @@ void closing_sequence(MottlerSetup& setup, const WorkArrays& work, CsvLines* csv
         util::console_line(" - file " + setup.csv_name + " written ok.");
     }
     if (setup.binary_unit != 0) {
-        const bool written = field.writes_values() ? field.finish() && write_counts(setup) : write_binary_file(setup, work);
+        const bool written =
+            field.writes_values() ? field.finish() && write_counts(setup) : write_binary_file(setup, work);
         const int unit = setup.binary_unit;
         setup.binary_unit = 0;
         if (!util::close_unit(unit) || !written)

@@ -148,7 +148,8 @@ PointScan scan_point_lines(const std::string& name, const std::vector<std::vecto
         counted.arrive_and_wait();
         if (usable) {
             try {
-                for (std::size_t a = k; a < arrays.size(); a += parts) arrays[a]->assign(static_cast<std::size_t>(scan.points), 0.0);
+                for (std::size_t a = k; a < arrays.size(); a += parts)
+                    arrays[a]->assign(static_cast<std::size_t>(scan.points), 0.0);
             } catch (const std::bad_alloc&) {
                 made.store(false);
             }
