@@ -560,8 +560,7 @@ void run_block_loop(const MottlerSetup& setup, WorkArrays& work, WorkerPool& poo
                 if (final_values) final_values->reached(block.r0, block.nb, end);
                 return true;
             },
-            // Writing the lines is work enough for the calling thread.
-            block_lines == nullptr, workers);
+            workers);
         if (failed != none) {
             if (block_lines) block_lines->withdraw();
             fatal_end(" Target point " + number_text(failed + 1) +

@@ -55,15 +55,15 @@ public:
     // Appends the lines of targets first .. last - 1 to `out`; `worker` is
     // the calling worker's number, for scratch space of its own.
     virtual void append(std::size_t first, std::size_t last, unsigned worker, std::string& out) = 0;
-    // Writes lines, on the calling thread, in target order.
+    // Writes lines in target order, one call at a time (on any worker).
     virtual void write(std::string_view lines) = 0;
     // The run ends before the closing sequence: the lines written so far
     // are taken back.
     virtual void withdraw() = 0;
 };
 
-// What becomes of the field's values once they are final: told on the
-// calling thread, in order, how far each block has come.
+// What becomes of the field's values once they are final: told in order,
+// one call at a time (on any worker), how far each block has come.
 class FinalValues {
 public:
     virtual ~FinalValues() = default;

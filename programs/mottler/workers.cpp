@@ -73,41 +73,60 @@ void WorkerPool::run(const std::function<void(unsigned)>& job) {
 
 void run_in_order(WorkerPool& pool, std::size_t chunks, std::size_t window,
                   const std::function<void(std::size_t, unsigned)>& produce,
-                  const std::function<bool(std::size_t)>& consume, bool caller_produces, unsigned workers) {
+                  const std::function<bool(std::size_t)>& consume, unsigned workers) {
     if (chunks == 0) return;
     workers = workers == 0 ? pool.size() : std::min(workers, pool.size());
-    caller_produces = caller_produces || workers == 1;
     window = std::max<std::size_t>(window, 1);
     // Chunks are claimed from one counter and handed over through flags, so
     // that a chunk costs a few atomic operations and no lock. A thread sleeps
-    // (futex) only when it has to wait: the calling thread for the next chunk
-    // to consume, a worker for the window to move on.
+    // (futex) only when the window keeps it from the chunk it claimed.
     std::atomic<std::size_t> next{0};  // the next chunk to claim
     std::unique_ptr<std::atomic<std::uint32_t>[]> produced(new std::atomic<std::uint32_t>[chunks]());
-    std::atomic<std::uint32_t> productions{0};  // changes whenever a chunk is produced, or on a stop
-    std::atomic<std::size_t> consumed{0};       // published for the workers; `all_consumed` on a stop
+    std::atomic<bool> consuming{false};  // a thread is consuming
+    std::atomic<std::size_t> done{0};    // the next chunk to consume
+    std::atomic<std::size_t> consumed{0};  // published for the window; `all_consumed` on a stop
     std::atomic<bool> stop{false};
     constexpr std::size_t all_consumed = std::numeric_limits<std::size_t>::max() / 2;
-    // The window moves on for the workers in steps, so that they are not all
-    // woken for every chunk consumed.
+    // The window moves on in steps, so that the threads are not all woken
+    // for every chunk consumed.
     const std::size_t step = std::max<std::size_t>(1, window / 4);
 
     auto halt = [&] {
         stop.store(true);
-        productions.fetch_add(1);
-        productions.notify_all();
         consumed.store(all_consumed);
         consumed.notify_all();
     };
-    auto finish = [&](std::size_t chunk) {
-        produced[chunk].store(1, std::memory_order_release);
-        productions.fetch_add(1, std::memory_order_release);
-        productions.notify_one();
+    // Consumes what is ready, in order, unless another thread is at it. A
+    // chunk made ready while that thread lets go is seen by one of the two:
+    // it looks again after letting go, and every operation here is in the
+    // single order of sequentially consistent ones.
+    auto consume_ready = [&] {
+        while (!consuming.exchange(true)) {
+            std::size_t d = done.load();
+            std::size_t published = consumed.load();
+            while (d < chunks && !stop.load() && produced[d].load()) {
+                const bool go_on = consume(d);
+                ++d;
+                if (!go_on) {
+                    done.store(d);
+                    halt();
+                    return;
+                }
+                if (d - published >= step || d == chunks) {
+                    published = d;
+                    consumed.store(d);
+                    consumed.notify_all();
+                }
+            }
+            done.store(d);
+            consuming.store(false);
+            if (d >= chunks || stop.load() || !produced[d].load()) return;
+        }
     };
 
     pool.run([&](unsigned worker) {
         if (worker >= workers) return;
-        if (worker != 0) {
+        try {
             for (;;) {
                 if (stop.load(std::memory_order_relaxed)) return;
                 const std::size_t chunk = next.fetch_add(1, std::memory_order_relaxed);
@@ -116,48 +135,14 @@ void run_in_order(WorkerPool& pool, std::size_t chunks, std::size_t window,
                      seen = consumed.load(std::memory_order_acquire))
                     consumed.wait(seen, std::memory_order_acquire);
                 if (stop.load(std::memory_order_relaxed)) return;
-                try {
-                    produce(chunk, worker);
-                } catch (...) {
-                    halt();
-                    throw;
-                }
-                finish(chunk);
-            }
-        }
-        // The calling thread consumes in order, and produces while it waits.
-        try {
-            std::size_t done = 0;
-            while (done < chunks && !stop.load(std::memory_order_relaxed)) {
-                const std::uint32_t seen = productions.load(std::memory_order_acquire);
-                if (produced[done].load(std::memory_order_acquire)) {
-                    const bool go_on = consume(done);
-                    ++done;
-                    if (!go_on) break;
-                    if (done % step == 0 || done == chunks) {
-                        consumed.store(done, std::memory_order_release);
-                        consumed.notify_all();
-                    }
-                    continue;
-                }
-                std::size_t chunk = next.load(std::memory_order_relaxed);
-                if (caller_produces && chunk < chunks && chunk < done + window &&
-                    next.compare_exchange_strong(chunk, chunk + 1, std::memory_order_relaxed)) {
-                    produce(chunk, 0);
-                    finish(chunk);
-                    continue;
-                }
-                // The calling thread has nothing else to do: it looks again
-                // for a while before it sleeps, since waking takes long.
-                for (int spin = 0; spin < 1000 && productions.load(std::memory_order_acquire) == seen; ++spin)
-                    std::this_thread::yield();
-                productions.wait(seen, std::memory_order_acquire);
+                produce(chunk, worker);
+                produced[chunk].store(1);
+                consume_ready();
             }
         } catch (...) {
             halt();
             throw;
         }
-        halt();
     });
 }
 

@@ -1,6 +1,6 @@
 // A small set of worker threads that share the work of one step of the
 // generation, and a way to hand chunks of that work out in parallel while
-// their results are taken in order by the calling thread.
+// their results are taken in order.
 #pragma once
 
 #include <condition_variable>
@@ -45,21 +45,18 @@ private:
 };
 
 // Chunks 0 .. chunks - 1: produce(chunk, worker) runs on any worker, once per
-// chunk, chunks being claimed in increasing order; consume(chunk) runs on the
-// calling thread, in increasing order, each chunk as soon as it and all
-// before it are produced. No chunk is begun `window` or more chunks ahead of
-// the next one to consume, which bounds what waits in memory. When consume
+// chunk, chunks being claimed in increasing order; consume(chunk) runs in
+// increasing order, one chunk at a time, each chunk as soon as it and all
+// before it are produced, on the worker that finds it so (whichever finished
+// the last of them). No chunk is begun `window` or more chunks ahead of the
+// next one to consume, which bounds what waits in memory. When consume
 // returns false, no further chunk is consumed and those not yet begun are
-// left undone. The calling thread produces chunks too while it has nothing to
-// consume, unless `caller_produces` is false and the pool has threads of its
-// own (when consuming is the slower part, it had better not wait behind a
-// chunk). Only the first `workers` of the pool's workers take part (0: all;
-// the calling thread included), which leaves cores to threads that are busy
-// with other work meanwhile. Handing a chunk over takes no lock.
+// left undone. Only the first `workers` of the pool's workers take part (0:
+// all; the calling thread included), which leaves cores to threads that are
+// busy with other work meanwhile. Handing a chunk over takes no lock.
 void run_in_order(WorkerPool& pool, std::size_t chunks, std::size_t window,
                   const std::function<void(std::size_t chunk, unsigned worker)>& produce,
-                  const std::function<bool(std::size_t chunk)>& consume, bool caller_produces = true,
-                  unsigned workers = 0);
+                  const std::function<bool(std::size_t chunk)>& consume, unsigned workers = 0);
 
 // Every core of the machine (at least 1).
 unsigned all_cores();
