@@ -6,6 +6,9 @@ A case is a folder:
   generate     optional executable, run first in the scratch folder as
                `generate <scratch> <expected_out>`; it may write input files into
                the scratch folder and further expected files into expected_out
+  file_size_limit
+               optional: a number of bytes; no file the program writes may grow
+               beyond it, and a write that would fails as on a full disk
   expected/    console  the exact bytes of standard output
                status   the exit status
                stderr   optional: the exact bytes of standard error
@@ -18,13 +21,15 @@ wrote are shown, and it passes when the program ends with status 0.
 """
 import difflib
 import os
+import resource
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
 
 TIMEOUT_SECONDS = 540
-SPECIAL = {"answers", "expected", "generate", "README.md"}
+SPECIAL = {"answers", "expected", "generate", "file_size_limit", "README.md"}
 EXPECTED_SPECIAL = {"console", "status", "stderr", "absent"}
 
 
@@ -78,9 +83,17 @@ def run(program, case_dir, scratch):
     if os.path.exists(answers):
         with open(answers, "rb") as handle:
             stdin_bytes = handle.read()
+    limit_file = os.path.join(case_dir, "file_size_limit")
+    limit = int(open(limit_file).read()) if os.path.exists(limit_file) else None
+
+    def limit_file_size():
+        # Ignored, the signal lets the write fail with an error instead.
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
     try:
         return subprocess.run([program], cwd=scratch, input=stdin_bytes, capture_output=True,
-                              timeout=TIMEOUT_SECONDS)
+                              timeout=TIMEOUT_SECONDS, preexec_fn=limit_file_size if limit is not None else None)
     except subprocess.TimeoutExpired:
         print(f"--- the program did not end within {TIMEOUT_SECONDS} s")
         return None
