@@ -2,6 +2,7 @@
 // items, which the writer then works through for each write without looking
 // at the text again.
 #include "numform.h"
+#include "numform_plain.h"
 
 #include <algorithm>
 #include <array>
@@ -372,9 +373,7 @@ bool rounded_shortest_digits(double magnitude, int precision, char* digits, int&
     return true;
 }
 
-// The powers of ten that are exact doubles.
-constexpr double exact_powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr const auto& exact_powers = detail::exact_powers_of_ten;
 
 // The digit writers and the quickest road to the digits below are written
 // into their callers: they run for every value of a data file's columns,

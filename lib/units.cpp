@@ -116,7 +116,6 @@ UnitEntry* entry_of(int unit) {
 
 bool is_console(int unit) { return unit == console_input_unit || unit == console_output_unit; }
 
-
 // Console lines are read byte by byte, so that a read never waits for more
 // than the one line the program asks for.
 ReadOutcome read_console_record(UnitEntry& entry, std::string_view& record) {

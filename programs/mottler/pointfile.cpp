@@ -231,14 +231,10 @@ void read_point_file(PointKind kind, int unit, std::string_view name, MottlerSet
         // A line of plain numbers is split and read in one pass; any other
         // line, every faulty one among them, takes the whole way below.
         if (util::split_plain_numbers(n, values)) {
+            for (std::size_t i = 0; i < items; ++i) columns[i][index] = values[i];
             // The checks are made in the items' order only when one fails:
             // the first to fail is the one to report.
-            bool all_pass = true;
-            for (std::size_t i = 0; i < items; ++i) {
-                columns[i][index] = values[i];
-                all_pass &= passes(layout.checks[i].check, values[i]);
-            }
-            if (!all_pass)
+            if (!line_passes(values))
                 for (std::size_t i = 0; i < items; ++i) check_value(layout.checks[i], values[i], line, name);
             continue;
         }
