@@ -102,6 +102,18 @@ public:
         util::end_run(util::status_reported);
     }
 
+    // Ends the run when no file of the series could be opened. Nothing was
+    // written to the CSV file, so it is removed rather than left empty as if
+    // it were a result; a device, a pipe or a link named as the CSV file is
+    // only closed.
+    [[noreturn]] void no_files_found() {
+        std::error_code error;
+        const bool plain_file = std::filesystem::symlink_status(name_, error).type() ==
+                                std::filesystem::file_type::regular;
+        util::close_unit(csv_unit, plain_file);
+        fatal("No UCN files found, so no CSV file is written. Execution ceases.");
+    }
+
     // Ends the run for a condition without a message of its own, likewise.
     [[noreturn]] void condition(const std::string& text) {
         write_lines();
@@ -358,6 +370,7 @@ void program_body() {
     // if each file were read only now; the readers' findings are acted on
     // only when their file's turn comes, and a run that ends drops the rest.
     ReadAhead ahead(files_in_flight());
+    bool any_found = false;
     std::int64_t next_start = first_index;
     for (std::int64_t index = first_index; index <= final_index; ++index) {
         while (next_start <= final_index && !ahead.full()) {
@@ -372,6 +385,7 @@ void program_body() {
             ahead.recycle(read);
             continue;
         }
+        any_found = true;
         if (read.has_block) {
             if (!read.first_layer_ok) csv.fatal("This program assumes that the model has only one layer.");
             if (!have_count) {
@@ -411,6 +425,7 @@ void program_body() {
         }
         ahead.recycle(read);
     }
+    if (!any_found) csv.no_files_found();
     // No file of the run held a block: the lines hold no value.
     for (const std::int64_t earlier : waiting) csv.add_line(earlier, {});
 
