@@ -1,8 +1,10 @@
 // The free-format reader on a file: the first byte chooses the receiving list,
 // the rest is the file; reads go on until the end of the file. Where the file
 // begins with a line of plain values separated by blanks, the first read of
-// five reals must give what the input form F reads from each value.
+// five reals must give what the input form F reads from each value, and is
+// refused when one of them reads as infinite or NaN.
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -56,9 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         bool all_read = true;
                         for (std::size_t k = 0; k < reals.size() && all_read; ++k) {
                             double expected = 0;
-                            all_read = util::read_real_field(words[k], 0, expected);
-                            if (all_read && outcome == util::ReadOutcome::done && reals[k] != expected &&
-                                !(reals[k] != reals[k] && expected != expected))
+                            all_read = util::read_real_field(words[k], 0, expected) && std::isfinite(expected);
+                            if (all_read && outcome == util::ReadOutcome::done && reals[k] != expected)
                                 std::abort();  // another value than the form F gives
                         }
                         if ((outcome == util::ReadOutcome::done) != all_read) std::abort();

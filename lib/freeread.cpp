@@ -1,6 +1,7 @@
 #include "freeread.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <string_view>
 
@@ -129,6 +130,7 @@ public:
 
     bool done() const { return item_ >= items_.size(); }
     FreeItem::Kind kind() const { return items_[item_].kind(); }
+    bool finite_only() const { return items_[item_].finite_only(); }
 
     template <typename T>
     T& target() const {
@@ -170,6 +172,12 @@ void store_text(std::string& field, std::string_view value) {
     std::fill(field.data() + kept, field.data() + field.size(), ' ');
 }
 
+template <typename T>
+bool store_real(const Cursor& cursor, std::string_view value) {
+    T& target = cursor.target<T>();
+    return read_real_field(value, 0, target) && (std::isfinite(target) || !cursor.finite_only());
+}
+
 // Gives the value to the cursor's current element; false: it cannot be converted.
 bool store_value(const Cursor& cursor, std::string_view value, bool quoted) {
     switch (cursor.kind()) {
@@ -179,9 +187,9 @@ bool store_value(const Cursor& cursor, std::string_view value, bool quoted) {
         case FreeItem::Kind::int32:
             return !quoted && read_integer_field(value, cursor.target<std::int32_t>());
         case FreeItem::Kind::real32:
-            return !quoted && read_real_field(value, 0, cursor.target<float>());
+            return !quoted && store_real<float>(cursor, value);
         case FreeItem::Kind::real64:
-            return !quoted && read_real_field(value, 0, cursor.target<double>());
+            return !quoted && store_real<double>(cursor, value);
     }
     return false;
 }

@@ -19,7 +19,10 @@
 namespace util {
 
 // One receiving item, or a run of them (each element of a span is one item).
-// A text item receives its value cut or padded to the string's length.
+// A text item receives its value cut or padded to the string's length. A real
+// item takes finite values only: one that reads as infinite or NaN (Inf, NaN,
+// or beyond the range of its kind, such as 1e400) cannot be converted, unless
+// the item is made with_non_finite.
 class FreeItem {
 public:
     enum class Kind { int32, real32, real64, text };
@@ -43,7 +46,17 @@ public:
     FreeItem(std::span<double> v, const std::int32_t& length) : FreeItem(v) { length_ = &length; }
     FreeItem(std::span<std::string> v, const std::int32_t& length) : FreeItem(v) { length_ = &length; }
 
+    // The same item, taking also values that read as infinite or NaN: for
+    // values that are markers in their file, or are dropped, and that nothing
+    // computes with.
+    //   util::free_read(unit, {time, util::FreeItem::with_non_finite(std::span<double>(values))});
+    static FreeItem with_non_finite(FreeItem item) {
+        item.finite_only_ = false;
+        return item;
+    }
+
     Kind kind() const { return kind_; }
+    bool finite_only() const { return finite_only_; }
     std::size_t count() const {
         if (length_ == nullptr) return count_;
         return *length_ <= 0 ? 0 : std::min(count_, static_cast<std::size_t>(*length_));
@@ -55,6 +68,7 @@ private:
     std::size_t count_;
     void* target_;
     const std::int32_t* length_ = nullptr;
+    bool finite_only_ = true;
 };
 
 // One read: starts at the next record, takes as many records as the items
@@ -63,8 +77,9 @@ private:
 // what they held. A read with no items passes over one record.
 // Outcomes: done; end when the source ends before the items are satisfied
 // (also on the console: the caller decides what that means); error when a
-// value cannot be converted to its item (the item's content is then open)
-// or the unit cannot be read.
+// value cannot be converted to its item (the item's content is then open),
+// a non-finite value is given to an item that takes finite values only, or
+// the unit cannot be read.
 ReadOutcome free_read(int unit, std::initializer_list<FreeItem> items);
 ReadOutcome free_read(int unit, std::span<const FreeItem> items);
 

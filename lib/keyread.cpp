@@ -1,6 +1,8 @@
 #include "keyread.h"
 
+#include <cmath>
 #include <string>
+#include <type_traits>
 
 #include "console.h"
 #include "defn.h"
@@ -14,7 +16,8 @@ namespace {
 constexpr std::size_t answer_length = 50;
 
 // One keyboard read: the answer line, its blank and escape tests, then the
-// conversion of the whole left-adjusted field.
+// conversion of the whole left-adjusted field. An answer that reads as
+// infinite or NaN is no number to compute with.
 template <typename T>
 int key_read(T& value, void (*convert)(int&, std::string_view, T&)) {
     std::string answer = read_answer(answer_length);
@@ -26,6 +29,9 @@ int key_read(T& value, void (*convert)(int&, std::string_view, T&)) {
     }
     int status = 0;
     convert(status, answer, value);
+    if constexpr (std::is_floating_point_v<T>) {
+        if (status == 0 && !std::isfinite(value)) return 1;
+    }
     return status == 0 ? 0 : 1;
 }
 

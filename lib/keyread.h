@@ -13,8 +13,9 @@ bool is_escape_answer(std::string_view answer);
 
 // Keyboard reads of one console line (cut to 50 characters): -1 blank answer;
 // 0 a number read, or the escape answer (escape_flag set, value unchanged);
-// 1 not a number of the wanted kind. The end of the console input ends the
-// run (status 2).
+// 1 not a number of the wanted kind, a real answer that reads as infinite or
+// NaN ('inf', 'nan', '1e400') among them. The end of the console input ends
+// the run (status 2).
 int int_key_read(std::int32_t& value);
 int real_key_read(float& value);
 int double_key_read(double& value);

@@ -74,7 +74,6 @@ struct Reader {
             check(util::free_read(unit, {x, y, top}));
             grid.vert_x.push_back(x);
             grid.vert_y.push_back(y);
-            // An elevation that cannot be compared (NaN) makes a bottom vertex.
             const bool is_top = top > top_limit;
             grid.vert_top.push_back(is_top ? 1 : 0);
             if (is_top) ++top_count; else ++bottom_count;
@@ -98,8 +97,8 @@ struct Reader {
             std::int32_t listed = 0;
             ++line_count;
             // The vertex numbers run as far as the listed count of the same
-            // record says, at most 20 of them.
-            check(util::free_read(unit, {node, x, y, centre_z, layer, listed,
+            // record says, at most 20 of them. The centre's z is not used.
+            check(util::free_read(unit, {node, x, y, util::FreeItem::with_non_finite(centre_z), layer, listed,
                                          util::FreeItem(std::span<std::int32_t>(vertex_list), listed)}));
             if (node != k)
                 data_error("Data supplied for node " + number_text(k) + at_line() + " is out of order.");

@@ -83,9 +83,13 @@ void read_file(Observations& obs, const std::string& name, std::size_t k, bool f
         fatal("Error reading first line of file " + name + ".");
     double dropped_time = 0.0;
     for (std::size_t t = 0; t < obs.NTIME; ++t) {
-        double& time = first_found ? obs.obs_time[t] : dropped_time;
-        if (util::free_read(input_unit, {time, std::span<double>(obs.record(t, k), obs.NCOL)}) !=
-            util::ReadOutcome::done) {
+        // The times of the first file are computed with; those of later files
+        // are dropped. The values are kept as read: a NaN among them leaves
+        // its realisation out.
+        const util::FreeItem time =
+            first_found ? util::FreeItem(obs.obs_time[t]) : util::FreeItem::with_non_finite(dropped_time);
+        const util::FreeItem values = util::FreeItem::with_non_finite(std::span<double>(obs.record(t, k), obs.NCOL));
+        if (util::free_read(input_unit, {time, values}) != util::ReadOutcome::done) {
             const std::string number(util::trim_right(
                 util::i2a(static_cast<std::int32_t>(t + 1), time_text_length)));
             fatal("Error reading data for time number " + number + " from file " + name + ".");

@@ -18,7 +18,8 @@ using util::ReadOutcome;
 constexpr int file_unit = 12;
 
 // The receiving list of a read, given as letters: i 32-bit integer, f 32-bit
-// real, d 64-bit real, t text of 8 characters, s text of 3 characters. Every
+// real, d 64-bit real, F and D the same taking non-finite values too, t text
+// of 8 characters, s text of 3 characters. Every
 // item starts with a value that no row reads (99, or tildes), so that an item
 // left alone shows.
 struct Items {
@@ -34,6 +35,8 @@ struct Items {
                 case 'i': list.emplace_back(ints[k]); break;
                 case 'f': list.emplace_back(floats[k]); break;
                 case 'd': list.emplace_back(doubles[k]); break;
+                case 'F': list.push_back(FreeItem::with_non_finite(floats[k])); break;
+                case 'D': list.push_back(FreeItem::with_non_finite(doubles[k])); break;
                 default: list.emplace_back(texts[k]); break;
             }
         }
@@ -47,8 +50,10 @@ struct Items {
             char digits[64];
             switch (kinds[k]) {
                 case 'i': out += std::to_string(ints[k]); break;
-                case 'f': out.append(digits, std::to_chars(digits, digits + 64, floats[k]).ptr); break;
-                case 'd': out.append(digits, std::to_chars(digits, digits + 64, doubles[k]).ptr); break;
+                case 'f':
+                case 'F': out.append(digits, std::to_chars(digits, digits + 64, floats[k]).ptr); break;
+                case 'd':
+                case 'D': out.append(digits, std::to_chars(digits, digits + 64, doubles[k]).ptr); break;
                 default: out += texts[k]; break;
             }
         }
@@ -138,7 +143,19 @@ const Row rows[] = {
     {"'5'", "i", ReadOutcome::error, "?", no_record},
     {"5 1.5D3 1.5+3 -2.5e-1 .5", "fdddd", ReadOutcome::done, "5|1500|1500|-0.25|0.5", no_record},
     {"0.1 0.1", "fd", ReadOutcome::done, "0.1|0.1", no_record},
-    {"Inf -infinity NaN", "ddd", ReadOutcome::done, "inf|-inf|nan", no_record},
+    // Values that read as infinite or NaN: refused like values that cannot be
+    // converted, unless the item takes them.
+    {"Inf -infinity NaN", "DDD", ReadOutcome::done, "inf|-inf|nan", no_record},
+    {"1e400 -1e400 1e39 nan", "DDFF", ReadOutcome::done, "inf|-inf|inf|nan", no_record},
+    {"Inf", "d", ReadOutcome::error, "?", no_record},
+    {"-infinity", "d", ReadOutcome::error, "?", no_record},
+    {"NaN", "f", ReadOutcome::error, "?", no_record},
+    {"1e400", "d", ReadOutcome::error, "?", no_record},
+    {"-1.8e308", "d", ReadOutcome::error, "?", no_record},
+    {"1e39 1\nnext", "fi", ReadOutcome::error, "?|99", "next"},
+    {"1e39 1e-400 -1e-50", "dDf", ReadOutcome::done, "1e+39|0|-0", no_record},
+    {"2 nan 3\nnext", "ddd", ReadOutcome::error, "2|?|99", "next"},
+    {"2*inf", "Dd", ReadOutcome::error, "inf|?", no_record},
     {"1,5 x", "ddd", ReadOutcome::error, "1|5|?", no_record},
     {"x", "d", ReadOutcome::error, "?", no_record},
     {"e3", "d", ReadOutcome::error, "?", no_record},

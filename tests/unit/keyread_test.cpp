@@ -55,6 +55,15 @@ const KeyRow key_rows[] = {
     {"2.5", 'd', 0, 2.5, 0},
     {"4.2E-3", 'r', 0, 4.2e-3f, 0},
     {"12a", 'i', 1, 0, 0},
+    // Reals that read as infinite or NaN are no numbers to compute with.
+    {"inf", 'd', 1, 0, 0},
+    {"-Infinity", 'r', 1, 0, 0},
+    {"nan", 'd', 1, 0, 0},
+    {"  NaN", 'r', 1, 0, 0},
+    {"1e400", 'd', 1, 0, 0},
+    {"1e39", 'r', 1, 0, 0},
+    {"1e39", 'd', 0, 1e39, 0},
+    {"1e-400", 'd', 0, 0, 0},
     {"7" + std::string(49, ' ') + "1234567890", 'i', 0, 7, 0},
     {"7\r", 'i', 0, 7, 0},
 };
