@@ -97,6 +97,18 @@ void read_file(Observations& obs, const std::string& name, std::size_t k, bool f
     }
 }
 
+// Values are taken by position, so a later file must list the observations of
+// the first file found in the same order under the same names.
+void check_same_observations(const Observations& obs, const std::vector<std::string>& first_names,
+                             const std::string& first_file, const std::string& name) {
+    const auto differ = std::mismatch(obs.obs_name.begin(), obs.obs_name.end(), first_names.begin());
+    if (differ.first == obs.obs_name.end()) return;
+    const std::string column = index_text(static_cast<std::int32_t>(differ.first - obs.obs_name.begin() + 1));
+    fatal("Observation column " + column + " of file " + name + " is named " +
+          std::string(util::trim_right(*differ.first)) + ", but in file " + first_file + " it is named " +
+          std::string(util::trim_right(*differ.second)) + ".");
+}
+
 // The values of one line: each formatted in its own record of (G0.11), the
 // records then joined by commas. The line keeps its line end.
 void append_values(std::string& line, const util::Format& g0, std::span<const double> values) {
@@ -209,6 +221,8 @@ Observations read_series(const Answers& answers) {
     obs.index_count = static_cast<std::size_t>(static_cast<std::int64_t>(answers.second_index) -
                                                answers.first_index + 1);
     std::size_t files_found = 0;
+    std::string first_file;
+    std::vector<std::string> first_names;
     for (std::size_t k = 0; k < obs.index_count; ++k) {
         const auto index = static_cast<std::int32_t>(answers.first_index + static_cast<std::int64_t>(k));
         const std::string name = input_name(answers.file_base, index);
@@ -223,8 +237,13 @@ Observations read_series(const Answers& answers) {
             create_arrays(obs, name);
         }
         read_file(obs, name, k, first_found);
-        if (first_found)
+        if (first_found) {
             for (double& time : obs.obs_time) time *= answers.time_factor;
+            first_file = name;
+            first_names = obs.obs_name;
+        } else {
+            check_same_observations(obs, first_names, first_file, name);
+        }
         util::close_unit(input_unit);
         util::console_line(" - file " + name + " read ok.");
     }
