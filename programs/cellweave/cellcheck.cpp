@@ -332,6 +332,19 @@ std::int32_t merge_by_index(Grid& grid) {
     return removed;
 }
 
+// Two of the cell's top vertices, after the merge, are one DISV vertex: two
+// that merged, or one listed twice.
+bool names_a_vertex_twice(const Grid& grid, std::size_t cell) {
+    const auto& list = grid.cell_vertex[cell];
+    const std::int32_t n = grid.cell_nvert[cell];
+    for (std::int32_t i = 1; i < n; ++i)
+        for (std::int32_t j = 0; j < i; ++j)
+            if (grid.new_number[static_cast<std::size_t>(list[i] - 1)] ==
+                grid.new_number[static_cast<std::size_t>(list[j] - 1)])
+                return true;
+    return false;
+}
+
 }  // namespace
 
 bool edge_is_anticlockwise(double cross, double dot) {
@@ -383,6 +396,16 @@ void eliminate_excess_vertices(Grid& grid, MergeMethod method) {
     }
     util::console_line(" - " + number_text(removed) + " vertices removed");
     util::console_line(" - " + number_text(grid.remaining_count) + " vertices remaining");
+}
+
+void check_merged_cells(const Grid& grid) {
+    int failures = 0;
+    for (std::size_t k = 0; k < grid.cell_nvert.size(); ++k) {
+        if (!names_a_vertex_twice(grid, k)) continue;
+        util::console_line(" - repeated vertex for node " + number_text(static_cast<std::int32_t>(k + 1)));
+        ++failures;
+    }
+    end_after_failures(failures);
 }
 
 }  // namespace cellweave

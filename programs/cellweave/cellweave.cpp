@@ -138,6 +138,7 @@ void run_cellweave(MergeMethod method) {
     read_gsf(gsf_unit, gsf_name, mid_elevation, grid);
     check_cells(grid);
     eliminate_excess_vertices(grid, method);
+    check_merged_cells(grid);
 
     close_input(gsf_unit, gsf_name);
     util::console_line();

@@ -85,6 +85,11 @@ void check_cells(Grid& grid);
 // earlier one and drops the bottom vertices, announced on the console.
 void eliminate_excess_vertices(Grid& grid, MergeMethod method);
 
+// After the merge: every cell whose top vertices name one DISV vertex more
+// than once is listed, and the run ends after the last of them, as after the
+// four checks. Silent when there is none.
+void check_merged_cells(const Grid& grid);
+
 // The merge itself, on the vertex arrays: fills new_number, new_x, new_y and
 // remaining_count and returns the number of vertices removed. Both methods
 // give the same result: each top vertex takes the number of the earliest
