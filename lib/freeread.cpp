@@ -15,7 +15,9 @@ namespace {
 constexpr bool is_blank_char(char c) { return c == ' ' || c == '\t'; }
 
 // Characters that end an unquoted value (besides the end of the record).
-constexpr bool ends_value(char c) { return c == ' ' || c == '\t' || c == ',' || c == '/'; }
+constexpr bool ends_value(char c, bool slash_ends) {
+    return c == ' ' || c == '\t' || c == ',' || (c == '/' && slash_ends);
+}
 
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -65,12 +67,12 @@ public:
     void advance(std::size_t n = 1) { pos_ += n; }
 
     // The unquoted value at the current position, up to the next separator.
-    std::string_view take_plain_value() {
+    std::string_view take_plain_value(bool slash_ends) {
         const std::size_t start = pos_;
         std::size_t p = pos_;
         const char* const data = record_.data();
         const std::size_t size = record_.size();
-        while (p < size && !ends_value(data[p])) ++p;
+        while (p < size && !ends_value(data[p], slash_ends)) ++p;
         pos_ = p;
         return record_.substr(start, p - start);
     }
@@ -131,6 +133,7 @@ public:
     bool done() const { return item_ >= items_.size(); }
     FreeItem::Kind kind() const { return items_[item_].kind(); }
     bool finite_only() const { return items_[item_].finite_only(); }
+    bool slash_ends_read() const { return items_[item_].slash_ends_read(); }
 
     template <typename T>
     T& target() const {
@@ -212,14 +215,15 @@ ReadOutcome free_read(int unit, std::span<const FreeItem> items) {
             cursor.skip(1);
             continue;
         }
-        if (first == '/') return ReadOutcome::done;
+        const bool slash_ends = cursor.slash_ends_read();
+        if (first == '/' && slash_ends) return ReadOutcome::done;
 
         long long repeat = scanner.take_repeat_count();
         if (repeat < 0) return ReadOutcome::error;
         const bool repeated = repeat > 0;
         if (!repeated) repeat = 1;
 
-        if (repeated && (scanner.at_end_of_record() || ends_value(scanner.peek()))) {
+        if (repeated && (scanner.at_end_of_record() || ends_value(scanner.peek(), slash_ends))) {
             cursor.skip(repeat);  // r* alone: r null values
         } else {
             std::string_view value;
@@ -228,7 +232,7 @@ ReadOutcome free_read(int unit, std::span<const FreeItem> items) {
                 if (!scanner.take_quoted_value(quoted_value)) return scanner.failure();
                 value = quoted_value;
             } else {
-                value = scanner.take_plain_value();
+                value = scanner.take_plain_value(slash_ends);
             }
             for (; repeat > 0 && !cursor.done(); --repeat) {
                 if (!store_value(cursor, value, quoted)) return ReadOutcome::error;
@@ -238,12 +242,13 @@ ReadOutcome free_read(int unit, std::span<const FreeItem> items) {
         if (cursor.done()) break;
 
         // The separator after a value: blanks and line ends, then one comma
-        // or a slash, then blanks.
+        // or a slash, then blanks. A slash before an item that takes slashes
+        // begins that item's value instead.
         if (!scanner.skip_to_character()) return scanner.failure();
         if (scanner.peek() == ',') {
             scanner.advance();
             scanner.skip_blanks();
-        } else if (scanner.peek() == '/') {
+        } else if (scanner.peek() == '/' && cursor.slash_ends_read()) {
             return ReadOutcome::done;
         }
     }

@@ -22,7 +22,8 @@ namespace util {
 // A text item receives its value cut or padded to the string's length. A real
 // item takes finite values only: one that reads as infinite or NaN (Inf, NaN,
 // or beyond the range of its kind, such as 1e400) cannot be converted, unless
-// the item is made with_non_finite.
+// the item is made with_non_finite. An unquoted text ends at a slash, which
+// also ends the read, unless the item is made with_slashes.
 class FreeItem {
 public:
     enum class Kind { int32, real32, real64, text };
@@ -55,8 +56,19 @@ public:
         return item;
     }
 
+    // The same text item, taking a slash as a character of its value like
+    // any other: for names that may be paths or become parts of them, so
+    // that such a name is seen whole. A slash where the value of such an
+    // item begins is its first character, not the end of the read.
+    //   util::free_read(unit, {util::FreeItem::with_slashes(std::span<std::string>(names))});
+    static FreeItem with_slashes(FreeItem item) {
+        item.slash_ends_read_ = false;
+        return item;
+    }
+
     Kind kind() const { return kind_; }
     bool finite_only() const { return finite_only_; }
+    bool slash_ends_read() const { return slash_ends_read_; }
     std::size_t count() const {
         if (length_ == nullptr) return count_;
         return *length_ <= 0 ? 0 : std::min(count_, static_cast<std::size_t>(*length_));
@@ -69,6 +81,7 @@ private:
     void* target_;
     const std::int32_t* length_ = nullptr;
     bool finite_only_ = true;
+    bool slash_ends_read_ = true;
 };
 
 // One read: starts at the next record, takes as many records as the items

@@ -36,13 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         answers.file_prefix = util::field("o", probesort::prefix_length);
         answers.time_factor = 86400.0;
         const probesort::Observations obs = probesort::read_series(answers);
+        // The check refuses every name that would lead outside the scratch folder.
         probesort::check_output_names(obs, answers.file_prefix);
-        // Observation names become file names: only plain ones are written,
-        // so that no name reaches outside the scratch folder.
-        for (const std::string& name : obs.obs_name)
-            if (name.find_first_of("/\\") != std::string::npos || util::trim_right(name).empty() ||
-                name.find('\0') != std::string::npos)
-                return;
         const std::string previous = std::filesystem::current_path();
         std::filesystem::current_path(out_folder);
         try {

@@ -1,6 +1,7 @@
 #include "regroup.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <limits>
 #include <new>
 #include <span>
@@ -78,8 +79,12 @@ void create_arrays(Observations& obs, const std::string& name) {
 }
 
 void read_file(Observations& obs, const std::string& name, std::size_t k, bool first_found) {
+    // The names become file names: a slash in one is kept, so that the name
+    // is seen whole when it is checked, rather than cut there.
     std::string heading(name_length, ' ');
-    if (util::free_read(input_unit, {heading, std::span<std::string>(obs.obs_name)}) != util::ReadOutcome::done)
+    const util::FreeItem header[] = {util::FreeItem::with_slashes(heading),
+                                     util::FreeItem::with_slashes(std::span<std::string>(obs.obs_name))};
+    if (util::free_read(input_unit, header) != util::ReadOutcome::done)
         fatal("Error reading first line of file " + name + ".");
     double dropped_time = 0.0;
     for (std::size_t t = 0; t < obs.NTIME; ++t) {
@@ -115,6 +120,24 @@ void append_values(std::string& line, const util::Format& g0, std::span<const do
     const std::size_t start = line.size();
     util::format_append(line, g0, {util::FormatArg(values)});
     std::replace(line.begin() + static_cast<std::ptrdiff_t>(start), line.end() - 1, '\n', ',');
+}
+
+// The fatal message for observation j when its name cannot give the name of
+// an output file in the folder that the prefix leads to; empty when it can.
+std::string unusable_name_message(std::size_t j, std::string_view obs_name) {
+    const std::string observation = "Observation " + index_text(static_cast<std::int32_t>(j + 1));
+    const std::string_view name = util::trim_right(obs_name);
+    const std::string cannot = ", which cannot name an output file.";
+    constexpr char native_separator = static_cast<char>(std::filesystem::path::preferred_separator);
+    if (name.empty()) return observation + " has an empty name" + cannot;
+    // The open would cut the name at the byte, which is therefore not shown.
+    if (name.find('\0') != std::string_view::npos)
+        return observation + " has a name that holds a NUL byte" + cannot;
+    const std::string named = observation + " is named " + std::string(name);
+    if (name.find('/') != std::string_view::npos || name.find(native_separator) != std::string_view::npos)
+        return named + ", which holds a path separator and cannot name an output file.";
+    if (name == "." || name == "..") return named + cannot;
+    return {};
 }
 
 [[noreturn]] void cannot_complete(const std::string& name) {
@@ -259,6 +282,8 @@ std::string output_name(std::string_view file_prefix, std::string_view obs_name)
 void check_output_names(const Observations& obs, std::string_view file_prefix) {
     std::unordered_map<std::string, std::size_t> owner;
     for (std::size_t j = 0; j < obs.NCOL; ++j) {
+        const std::string unusable = unusable_name_message(j, obs.obs_name[j]);
+        if (!unusable.empty()) fatal(unusable);
         const std::string name = output_name(file_prefix, obs.obs_name[j]);
         const auto [earlier, inserted] = owner.emplace(name, j);
         if (inserted) continue;

@@ -58,7 +58,9 @@ bool ask(Answers& answers);
 // empty line after them and every fatal data message included).
 Observations read_series(const Answers& answers);
 
-// Refuses a run in which two observations would write the same output file.
+// Refuses a run in which an observation's name cannot name an output file in
+// the prefix's folder (empty, "." or "..", or holding a path separator), or
+// in which two observations would write the same output file.
 void check_output_names(const Observations& obs, std::string_view file_prefix);
 
 // Writes one CSV file per observation, each confirmed once it is closed.

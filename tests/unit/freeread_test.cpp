@@ -19,7 +19,7 @@ constexpr int file_unit = 12;
 
 // The receiving list of a read, given as letters: i 32-bit integer, f 32-bit
 // real, d 64-bit real, F and D the same taking non-finite values too, t text
-// of 8 characters, s text of 3 characters. Every
+// of 8 characters, p the same taking slashes, s text of 3 characters. Every
 // item starts with a value that no row reads (99, or tildes), so that an item
 // left alone shows.
 struct Items {
@@ -37,6 +37,7 @@ struct Items {
                 case 'd': list.emplace_back(doubles[k]); break;
                 case 'F': list.push_back(FreeItem::with_non_finite(floats[k])); break;
                 case 'D': list.push_back(FreeItem::with_non_finite(doubles[k])); break;
+                case 'p': list.push_back(FreeItem::with_slashes(texts[k])); break;
                 default: list.emplace_back(texts[k]); break;
             }
         }
@@ -132,6 +133,16 @@ const Row rows[] = {
     {"a'b x", "tt", ReadOutcome::done, "a'b     |x       ", no_record},
     {"'abc", "t", ReadOutcome::end, "~~~~~~~~", no_record},
     {"'abc\ndef", "t", ReadOutcome::end, "~~~~~~~~", no_record},
+    // Texts that take slashes: whole names with slashes, a slash beginning
+    // such a value; a slash still ends the read before an item that does not.
+    {"HEAD/1,B/2\nnext", "pp", ReadOutcome::done, "HEAD/1  |B/2     ", "next"},
+    {"c:/runs/out more", "pt", ReadOutcome::done, "c:/runs/|more    ", no_record},
+    {"a / b", "pp", ReadOutcome::done, "a       |/       ", no_record},
+    {"a /b", "tp", ReadOutcome::done, "a       |/b      ", no_record},
+    {"a/b c/d e", "ptt", ReadOutcome::done, "a/b     |c       |~~~~~~~~", no_record},
+    {"x/y / 5", "pi", ReadOutcome::done, "x/y     |99", no_record},
+    {"2*a/b 'c/d'", "ppp", ReadOutcome::done, "a/b     |a/b     |c/d     ", no_record},
+    {"../up,\n/abs", "pp", ReadOutcome::done, "../up   |/abs    ", no_record},
     // Integer and real items.
     {"12 -3 +4", "iii", ReadOutcome::done, "12|-3|4", no_record},
     {"-2147483648 2147483647", "ii", ReadOutcome::done, "-2147483648|2147483647", no_record},
