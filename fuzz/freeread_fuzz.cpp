@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 case 2: outcome = util::free_read(10, {text, std::span<std::int32_t>(integers)}); break;
                 case 3: outcome = util::free_read(10, {single, integer}); break;
                 case 4: outcome = util::free_read(10, {}); break;
-                default: outcome = util::free_read(10, {text, text, real}); break;
+                default: outcome = util::free_read(10, {util::FreeItem::with_slashes(text), text, real}); break;
             }
             if (outcome == util::ReadOutcome::end) break;
         }
