@@ -662,9 +662,11 @@ private:
         for (int t = ax; t >= 10; t /= 10) ++ndig;
         const bool widen = f_.overflow == Overflow::widen;
         if (e == 0) {
-            // E and two digits up to 99; from 100 on the sign and three digits.
+            // E and two digits up to 99; from 100 on the sign and three digits,
+            // which a data file keeps behind the E: without it the readers
+            // people use take the field for text or stop before the exponent.
+            if (ax <= 99 || widen) *p++ = 'E';
             if (ax <= 99) {
-                *p++ = 'E';
                 ndig = 2;
             } else if (ax > 999 && !widen) {
                 n.fits = false;

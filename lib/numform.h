@@ -20,7 +20,8 @@ namespace util {
 // What a number that does not fit its field becomes. `asterisks`: the field
 // is filled with asterisks. `widen` (data files): the number is written in the
 // narrowest wider field that holds it, with one blank before it when the
-// record so far ends in a digit or a decimal point, so two numbers never touch.
+// record so far ends in a digit or a decimal point, so two numbers never touch;
+// and an exponent of three digits keeps its letter E (-2.0000000E+300).
 enum class Overflow { asterisks, widen };
 
 class Format {

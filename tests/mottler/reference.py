@@ -129,7 +129,8 @@ def g16_9(value):
         return (sign + fixed).rjust(12) + "    "
     mantissa, exponent = ("%.9e" % magnitude).split("e")
     x = int(exponent)
-    tail = ("E%+03d" % x) if abs(x) <= 99 else ("%+04d" % x)
+    # The CSV file is written in the widen mode: three exponent digits keep their E.
+    tail = "E%+03d" % x
     return (sign + mantissa + tail).rjust(16)
 
 

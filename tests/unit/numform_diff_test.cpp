@@ -209,7 +209,9 @@ std::string ref_F(const Exact& v, int w, int d) {
     return right(sign + whole + "." + decimals, w);
 }
 
-std::string ref_E(const Exact& v, int w, int d, int e, int k) {
+// `keep_letter`: an exponent of three digits keeps its letter E, as the data
+// files write it (the widen mode).
+std::string ref_E(const Exact& v, int w, int d, int e, int k, bool keep_letter = false) {
     const std::string stars(static_cast<std::size_t>(w), '*');
     if (!(k > -d && k < d + 2)) return stars;
     const int p = k > 0 ? d + 1 : d + k;
@@ -242,7 +244,7 @@ std::string ref_E(const Exact& v, int w, int d, int e, int k) {
         if (magnitude <= 99)
             part = "E" + esign + std::string(2 - expdigits.size(), '0') + expdigits;
         else if (magnitude <= 999)
-            part = esign + expdigits;
+            part = (keep_letter ? "E" : "") + esign + expdigits;
         else
             return stars;
     } else {
@@ -255,17 +257,17 @@ std::string ref_E(const Exact& v, int w, int d, int e, int k) {
     return right(sign + mantissa + part, w);
 }
 
-std::string ref_G(const Exact& v, int w, int d, int k) {
+std::string ref_G(const Exact& v, int w, int d, int k, bool keep_letter = false) {
     if (v.zero()) return ref_F(Exact(0.0), w - 4, d - 1) + "    ";
     int lead = v.lead();
     if (static_cast<int>(v.round_at(lead - d + 1).size()) > d) ++lead;
     const int e = lead + 1;
     if (e >= 0 && e <= d) return ref_F(v, w - 4, d - e) + "    ";
-    return ref_E(v, w, d, 0, k);
+    return ref_E(v, w, d, 0, k, keep_letter);
 }
 
-std::string ref_G0(const Exact& v, int d) {
-    const std::string s = ref_G(v, 64, d, 0);
+std::string ref_G0(const Exact& v, int d, bool keep_letter = false) {
+    const std::string s = ref_G(v, 64, d, 0, keep_letter);
     const std::size_t first = s.find_first_not_of(' ');
     const std::size_t last = s.find_last_not_of(' ');
     return s.substr(first, last - first + 1);
@@ -281,10 +283,19 @@ struct Form {
 
 void PrintTo(const Form& f, std::ostream* os) { *os << f.text; }
 
-// The narrowest field wider than w that holds the value, for the widen mode.
-std::string ref_widened(const Exact& v, const Form& f, const std::string& narrow) {
+// The field of the widen mode: an exponent of three digits keeps its E, and
+// a number that does not fit takes the narrowest wider field that holds it.
+std::string ref_widened(const Exact& v, const Form& f) {
+    auto at = [&](int w) {
+        switch (f.kind) {
+            case 'F': return ref_F(v, w, f.d);
+            case 'E': return ref_E(v, w, f.d, f.e, f.k, true);
+            case 'G': return ref_G(v, w, f.d, f.k, true);
+            default: return ref_G0(v, f.d, true);
+        }
+    };
+    const std::string narrow = at(f.w);
     if (narrow.find('*') == std::string::npos) return narrow;
-    auto at = [&](int w) { return f.kind == 'F' ? ref_F(v, w, f.d) : ref_E(v, w, f.d, f.e, f.k); };
     // No field narrower than the number's characters less an optional 0 holds it.
     const std::string whole = at(2000);
     const int least = static_cast<int>(whole.size() - whole.find_first_not_of(' ')) - 1;
@@ -546,16 +557,13 @@ TEST_P(DifferentialTest, EngineMatchesTheExactReference) {
             util::format_append(got, plain, {arg});
             got.pop_back();
             bad.check(f.text, describe(x), got, want);
-            std::string widened = want;
-            if (f.kind == 'F' || f.kind == 'E') {
-                got.clear();
-                util::format_append(got, widen, {arg});
-                got.pop_back();
-                widened = ref_widened(exact, f, want);
-                bad.check(std::string(f.text) + " widen", describe(x), got, widened);
-            }
+            got.clear();
+            util::format_append(got, widen, {arg});
+            got.pop_back();
+            const std::string widened = ref_widened(exact, f);
+            bad.check(std::string(f.text) + " widen", describe(x), got, widened);
             // The value alone, as a data file's column takes it: the record
-            // without its trailing blanks (a G form never needs widening).
+            // without its trailing blanks.
             for (const auto& [format, record] : {std::pair{&plain, want}, std::pair{&widen, widened}}) {
                 got.clear();
                 util::append_edited_value(got, *format, x);

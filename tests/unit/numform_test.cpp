@@ -348,7 +348,7 @@ TEST(NumberForms, WidenWritesANumberThatDoesNotFitInTheNarrowestWiderField) {
     EXPECT_EQ(out("(1PE12.4E1)", {1.0e10}, w), "  1.0000E+10");
     EXPECT_EQ(out("(G6.2)", {12.0}, w), "12.    ");
     EXPECT_EQ(out("(I2,G6.2)", {1, 12.0}, w), " 1 12.    ");
-    EXPECT_EQ(out("(I3,1PE8.2)", {1, -1.5e100}, w), "  1 -1.50+100");
+    EXPECT_EQ(out("(I3,1PE8.2)", {1, -1.5e100}, w), "  1 -1.50E+100");
     // A number that fills its field right behind another one is moved apart from it.
     EXPECT_EQ(out("(I4,1000I6)", {4, 99999, 100000, 100002, 12}, w), "   4 99999 100000 100002    12");
     EXPECT_EQ(out("(I2,I6)", {7, -99999}, w), " 7 -99999");
@@ -362,14 +362,47 @@ TEST(NumberForms, WidenLeavesEveryRecordWhoseNumbersFitAsItIs) {
     const std::vector<FormatArg> args[] = {
         {12345678, -999999.999, 99999999.9994, 12, 12345, 0, 99999},
         {-0.00004, 99999999.9999, -9999999.9999},
-        {999, 1.0, -1.0e-300, 9999999.5},
-        {9.99999999e99, 1.0e-300}};
+        {999, 1.0, -1.0e-99, 9999999.5},
+        {9.99999994e98, 1.0e-300}};
     for (std::size_t k = 0; k < std::size(formats); ++k) {
         std::string a, b;
         util::format_append(a, Format(formats[k]), std::span<const FormatArg>(args[k]));
         util::format_append(b, Format(formats[k], Overflow::widen), std::span<const FormatArg>(args[k]));
         EXPECT_EQ(a, b) << formats[k];
         EXPECT_EQ(a.find('*'), std::string::npos) << a;
+    }
+}
+
+TEST(NumberForms, WidenKeepsTheLetterEOfAThreeDigitExponent) {
+    const Overflow w = Overflow::widen;
+    struct Case {
+        const char* format;
+        std::vector<FormatArg> args;
+        const char* widened;
+        const char* plain;
+    };
+    const Case cases[] = {
+        // One wider than the field, where the sign takes the column the E needs.
+        {"(1PG14.7)", {-2.0e300}, "-2.0000000E+300", "-2.0000000+300"},
+        {"(1PG14.7)", {2.0e300}, "2.0000000E+300", " 2.0000000+300"},
+        {"(1PG14.7)", {1.0e-120}, "1.0000000E-120", " 1.0000000-120"},
+        {"(1PG16.9)", {-1.0e300}, "-1.000000000E+300", "-1.000000000+300"},
+        {"(1PE13.7)", {1.0e-120}, "1.0000000E-120", "1.0000000-120"},
+        {"(G0.11)", {1.0e-300}, "0.10000000000E-299", "0.10000000000-299"},
+        {"(G0.11)", {-1.0e300}, "-0.10000000000E+301", "-0.10000000000+301"},
+        // A blank before it only where a number stands directly before it.
+        {"(I3,',',1P,G14.7)", {7, -2.0e300}, "  7,-2.0000000E+300", "  7,-2.0000000+300"},
+        {"(I3,1P,G14.7)", {7, -2.0e300}, "  7 -2.0000000E+300", "  7-2.0000000+300"},
+        {"(I3,1P,G14.7)", {7, 2.0e300}, "  7 2.0000000E+300", "  7 2.0000000+300"},
+        // Two digits stay as they are.
+        {"(1PG14.7)", {-2.0e99}, "-2.0000000E+99", "-2.0000000E+99"},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [overflow, expected] : {std::pair{w, c.widened}, std::pair{Overflow::asterisks, c.plain}}) {
+            std::string got;
+            util::format_append(got, Format(c.format, overflow), std::span<const FormatArg>(c.args));
+            EXPECT_EQ(got, std::string(expected) + "\n") << c.format;
+        }
     }
 }
 
