@@ -60,8 +60,11 @@ using Op = Compiled::Op;
 // Deep enough for any format of the suite; the writer keeps its group stack
 // in a fixed array so that a write never allocates for it.
 constexpr int max_depth = 16;
-// Field widths, digit counts and repeat counts beyond this are no format anyone means.
+// Field widths, digit counts and scale factors beyond this are no format anyone means.
 constexpr std::int32_t max_number = 100'000'000;
+// A repeat count may reach the largest count of values a write can be meant
+// for: a format stops where its values end, whatever the count.
+constexpr std::int32_t max_repeat = std::numeric_limits<std::int32_t>::max();
 
 [[noreturn]] void bad_format(std::string_view text, std::string_view why) {
     throw std::logic_error("invalid format \"" + std::string(text) + "\": " + std::string(why));
@@ -121,13 +124,13 @@ private:
         return pos_ < text_.size() ? upper(text_[pos_]) : '\0';
     }
 
-    // An unsigned number; blanks between its digits are ignored.
-    std::int32_t number() {
+    // An unsigned number up to `limit`; blanks between its digits are ignored.
+    std::int32_t number(std::int32_t limit = max_number) {
         if (!is_digit(peek())) fail("a number is missing");
         std::int64_t n = 0;
         while (is_digit(peek())) {
             n = n * 10 + (text_[pos_++] - '0');
-            if (n > max_number) fail("a number is too large");
+            if (n > limit) fail("a number is too large");
         }
         return static_cast<std::int32_t>(n);
     }
@@ -183,9 +186,11 @@ private:
                 negative = c == '-';
                 ++pos_;
             }
-            count = number();
+            // A repeat count, or the k of kP or the w of wX.
+            count = number(max_repeat);
             counted = true;
             c = peek();
+            if ((c == 'P' || c == 'X') && count > max_number) fail("a number is too large");
             if (c == 'P') {
                 ++pos_;
                 add(Op::scale, 1, negative ? -count : count);

@@ -332,8 +332,11 @@ namespace heatsheaf {
 
 void program_body() {
     // The index is written whole where it needs more than three columns: it is
-    // the only link from a line back to its file.
-    const util::Format line_form("(I3,20000(',',1P,G14.7))", util::Overflow::widen);
+    // the only link from a line back to its file. The group repeats as often
+    // as a block can hold values, so that each index has one whole line,
+    // which every reader takes for one row; the comma after the group closes
+    // a line that fills it.
+    const util::Format line_form("(I3,2147483647(',',1P,G14.7),',')", util::Overflow::widen);
 
     std::string base_name(name_length, ' ');
     util::ask_free_value(" Enter UCN filenames (without index): ", base_name);

@@ -1,11 +1,9 @@
 """The CSV lines of per-cell maxima that heatsheaf is expected to write,
-computed here independently of the program: the index in three columns (wider
-when it needs more), then for each value a comma and the value in the form
-1PG14.7, 20000 values to a line, and a closing comma on every line that holds
-fewer than 20000 values."""
+computed here independently of the program: one line per index, however many
+cells: the index in three columns (wider when it needs more), then for each
+value a comma and the value in the form 1PG14.7 (an exponent of three digits
+behind its E), and a closing comma."""
 import math
-
-VALUES_PER_LINE = 20000
 
 
 def g14_7(value):
@@ -19,21 +17,15 @@ def g14_7(value):
     mantissa, power = f"{abs(value):.7e}".split("e")
     power = int(power)
     sign = "+" if power >= 0 else "-"
-    tail = f"E{sign}{abs(power):02d}" if abs(power) <= 99 else f"{sign}{abs(power):03d}"
+    # Three exponent digits keep their E, the field then one wider for a negative value.
+    tail = f"E{sign}{abs(power):02d}"
     text = ("-" if value < 0 else "") + mantissa + tail
-    assert len(text) <= 14 and math.isfinite(value)
+    assert len(text) <= 15 and math.isfinite(value)
     return text.rjust(14)
 
 
 def csv_lines(index, maxima):
-    chunks = [maxima[k:k + VALUES_PER_LINE] for k in range(0, len(maxima), VALUES_PER_LINE)] or [[]]
-    text = ""
-    for number, chunk in enumerate(chunks):
-        line = (f"{index:3d}" if number == 0 else "") + "".join("," + g14_7(v) for v in chunk)
-        if len(chunk) < VALUES_PER_LINE:
-            line += ","
-        text += line + "\n"
-    return text
+    return f"{index:3d}" + "".join("," + g14_7(v) for v in maxima) + ",\n"
 
 
 def maxima(blocks, cells):

@@ -230,6 +230,9 @@ TEST(NumberForms, WriteEndsAtTheNextDataDescriptorWhenValuesRunOut) {
     EXPECT_EQ(out("(I8,2X,F12.3,2X,F12.3)", {1, 100.5, 200.25}),
               "       1       100.500       200.250");
     EXPECT_EQ(out("(I2,' end')", {1}), " 1 end");
+    // A repeat count as large as a count of values can be costs nothing.
+    EXPECT_EQ(out("(I3,2147483647(',',1P,G14.7),',')", {7, 1.0}), "  7,  1.000000    ,");
+    EXPECT_EQ(out("(2147483647I3)", {1, 2}), "  1  2");
 }
 
 TEST(NumberForms, ReversionGoesBackToTheLastGroupWithItsRepeatCount) {
@@ -301,7 +304,8 @@ TEST(NumberForms, InvalidFormatsAreProgrammingErrors) {
     for (const char* bad :
          {"I3", "(I3", "(I3))", "(I0)", "(I)", "(F5)", "(F5.)", "(E10.3E0)", "(G10.0)", "(Q3)",
           "(I3 I4)", "(3)", "(+2X)", "(0X)", "('abc)", "(I3,,I4)", "(I3,)", "(,I3)", "(I3),",
-          "(i    )", "(0I3)", "(A5)", "(X)", "(2/)", "(\"x\")", "(I999999999)", "((((((((((((((((((((I1))))))))))))))))))))"}) {
+          "(i    )", "(0I3)", "(A5)", "(X)", "(2/)", "(\"x\")", "(I999999999)", "((((((((((((((((((((I1))))))))))))))))))))",
+          "(2147483648I3)", "(999999999X,I3)", "(999999999P,E10.3)"}) {
         EXPECT_THROW(Format{bad}, std::logic_error) << bad;
     }
 }
