@@ -22,13 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         trackscribe::read_header(10, name, ndata);
         std::vector<trackscribe::DataColumn> columns(static_cast<std::size_t>(ndata));
         for (int i = 0; i < ndata; ++i) {
-            const auto word = static_cast<std::size_t>(6 + i);
-            columns[i].name = util::field(util::columns(util::line_buffer, util::word_begin[word],
-                                                        util::word_end[word]),
-                                          trackscribe::column_name_length);
+            columns[i].name = util::field(trackscribe::header_word(i), trackscribe::column_name_length);
             columns[i].kind = (kinds >> i) & 1 ? trackscribe::ColumnKind::integer : trackscribe::ColumnKind::real;
         }
-        const std::vector<trackscribe::Segment> segments = trackscribe::read_segments(10, name, ndata);
+        const std::vector<trackscribe::Segment> segments = trackscribe::read_segments(10, name, columns);
         util::close_unit(10);
         if (!util::open_unit(11, "/dev/null", util::Access::write, util::Form::formatted)) return;
         trackscribe::write_vtk_file(11, segments, columns);

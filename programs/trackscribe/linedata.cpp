@@ -1,4 +1,6 @@
 #include <array>
+#include <cmath>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -13,6 +15,19 @@ namespace {
 constexpr int coordinate_columns = 6;
 
 std::string number_text(int value) { return std::string(util::trim_right(util::i2a(value, 10))); }
+
+// Two columns whose names coincide once cut would give two arrays of one name.
+void check_column_names(const std::string& name, int ndata) {
+    for (int i = 0; i < ndata; ++i) {
+        const std::string cut = util::field(header_word(i), column_name_length);
+        for (int j = i + 1; j < ndata; ++j) {
+            if (util::field(header_word(j), column_name_length) != cut) continue;
+            fatal(" Data columns \"" + std::string(header_word(i)) + "\" and \"" + std::string(header_word(j)) +
+                  "\" of file " + name + " have one name once cut to 20 characters: \"" +
+                  std::string(util::trim_right(cut)) + "\".");
+        }
+    }
+}
 
 }  // namespace
 
@@ -38,25 +53,49 @@ void read_header(int unit, const std::string& name, int ndata) {
     int ifail = 0;
     util::linesplit(ifail, coordinate_columns + ndata);
     if (ifail != 0) fatal(" Insufficient column headers in file " + name + ".");
+    check_column_names(name, ndata);
+}
+
+std::string_view header_word(int column) {
+    const auto word = static_cast<std::size_t>(coordinate_columns + column);
+    return util::columns(util::line_buffer, static_cast<std::size_t>(util::word_begin[word]),
+                         static_cast<std::size_t>(util::word_end[word]));
+}
+
+bool rounded_integer(double value, std::int32_t& rounded) {
+    // Rounding the value as read: halves go away from zero.
+    const double whole = std::round(value);
+    if (!(whole >= std::numeric_limits<std::int32_t>::min() && whole <= std::numeric_limits<std::int32_t>::max()))
+        return false;
+    rounded = static_cast<std::int32_t>(whole);
+    return true;
 }
 
 // The segment records, read in free format up to the end of the file.
-std::vector<Segment> read_segments(int unit, const std::string& name, int ndata) {
+std::vector<Segment> read_segments(int unit, const std::string& name, const std::vector<DataColumn>& columns) {
     std::vector<Segment> segments;
+    // One record's values: an integer column's read into the segment, a real
+    // column's first into single precision, its nearest value of that kind.
+    Segment segment;
+    std::array<float, MAXDAT> reals{};
+    std::vector<util::FreeItem> items = {segment.start[0], segment.start[1], segment.start[2],
+                                         segment.end[0],   segment.end[1],   segment.end[2]};
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (columns[i].kind == ColumnKind::integer)
+            items.emplace_back(segment.data[i]);
+        else
+            items.emplace_back(reals[i]);
+    }
     for (int k = 1;; ++k) {
         if (k > MAXLINE) {
             fatal(" Too many lines featured in file " + name + ". Increase MAXLINE " +
                   "and re-compile program.");
         }
-        Segment segment;
-        const std::array<util::FreeItem, 7> items = {
-            segment.start[0], segment.start[1], segment.start[2],
-            segment.end[0],   segment.end[1],   segment.end[2],
-            std::span<float>(segment.data.data(), static_cast<std::size_t>(ndata))};
-        const std::size_t item_count = ndata > 0 ? items.size() : items.size() - 1;
-        switch (util::free_read(unit, std::span<const util::FreeItem>(items.data(), item_count))) {
+        // Values that a record leaves out (null values) are 0.
+        segment = Segment{};
+        reals = {};
+        switch (util::free_read(unit, items)) {
             case util::ReadOutcome::done:
-                segments.push_back(segment);
                 break;
             case util::ReadOutcome::end:
                 // A last record cut short by the end of the file is not counted.
@@ -64,6 +103,17 @@ std::vector<Segment> read_segments(int unit, const std::string& name, int ndata)
             case util::ReadOutcome::error:
                 fatal(" Error reading data on or about line " + number_text(k + 1) + " of file " + name + ".");
         }
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            std::int32_t rounded = 0;
+            if (columns[i].kind == ColumnKind::real) {
+                segment.data[i] = reals[i];
+            } else if (!rounded_integer(segment.data[i], rounded)) {
+                fatal(" Value in integer column \"" + std::string(util::trim_right(columns[i].name)) +
+                      "\" on or about line " + number_text(k + 1) + " of file " + name +
+                      " is beyond the range of a 32-bit integer.");
+            }
+        }
+        segments.push_back(segment);
     }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,11 +25,12 @@ struct DataColumn {
 };
 
 // One straight segment: its start and end points, then one value per data
-// column, held in single precision whatever the column's kind.
+// column: an integer column's exactly as read (a double holds every integer a
+// VTK int array can), a real column's as its nearest single-precision value.
 struct Segment {
     std::array<double, 3> start{};
     std::array<double, 3> end{};
-    std::array<float, MAXDAT> data{};
+    std::array<double, MAXDAT> data{};
 };
 
 // A fatal data message: an empty line before it, none after; the run ends
@@ -37,12 +39,23 @@ struct Segment {
 
 // Reads the header line of the line data file on `unit` into line_buffer and,
 // when there are data columns, finds the words that name them (word_begin,
-// word_end). `name` is the file's name for the messages.
+// word_end). `name` is the file's name for the messages. Two columns whose
+// names would be one once cut to 20 characters end the run with a message:
+// a viewer would keep only one of their arrays.
 void read_header(int unit, const std::string& name, int ndata);
 
+// The whole header word that names data column `column` (from 0), once
+// read_header has found it.
+std::string_view header_word(int column);
+
 // The segment records after the header, read in free format up to the end of
-// the file; a record cut short by the end is not counted. Too many records or
-// a value that cannot be read ends the run with its message.
-std::vector<Segment> read_segments(int unit, const std::string& name, int ndata);
+// the file; a record cut short by the end is not counted. Too many records, a
+// value that cannot be read, and an integer column's value that a VTK int
+// array cannot hold end the run with their messages.
+std::vector<Segment> read_segments(int unit, const std::string& name, const std::vector<DataColumn>& columns);
+
+// An integer column's value rounded to the nearest integer, halves away from
+// zero; false when that lies beyond the 32 bits of a VTK int array.
+bool rounded_integer(double value, std::int32_t& rounded);
 
 }  // namespace trackscribe

@@ -11,7 +11,6 @@ namespace {
 using namespace trackscribe;
 
 constexpr std::size_t file_name_length = 256;
-constexpr int coordinate_columns = 6;
 
 std::string trimmed(std::string_view text) { return std::string(util::trim_right(text)); }
 
@@ -44,13 +43,10 @@ bool ask_column_kinds(int unit, const std::string& name, int ndata, std::vector<
     columns.resize(static_cast<std::size_t>(ndata));
     int i = 0;
     while (i < ndata) {
-        const std::size_t word = static_cast<std::size_t>(coordinate_columns + i);
-        const std::string_view header_word =
-            util::columns(util::line_buffer, static_cast<std::size_t>(util::word_begin[word]),
-                          static_cast<std::size_t>(util::word_end[word]));
+        const std::string_view word = header_word(i);
         DataColumn& column = columns[static_cast<std::size_t>(i)];
-        column.name = util::field(header_word, column_name_length);
-        util::console_write("   Is data in column \"" + std::string(header_word) +
+        column.name = util::field(word, column_name_length);
+        util::console_write("   Is data in column \"" + std::string(word) +
                             "\" integer or real? [i/r]: ");
         // Only the first character of the answer counts; any answer that
         // begins with e or E steps back.
@@ -109,7 +105,7 @@ void program_body() {
     }
 
     const std::string input_name = trimmed(input_file);
-    const std::vector<Segment> segments = read_segments(input_unit, input_name, ndata);
+    const std::vector<Segment> segments = read_segments(input_unit, input_name, columns);
     util::close_unit(input_unit);
     if (segments.empty()) fatal(" No data found in file " + input_name + ".");
     util::console_line(" - data for " + number_text(static_cast<int>(segments.size())) +

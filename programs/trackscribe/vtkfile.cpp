@@ -1,9 +1,7 @@
 #include "vtkfile.h"
 
-#include <charconv>
-#include <cmath>
 #include <cstdint>
-#include <limits>
+#include <stdexcept>
 
 #include "utility.h"
 
@@ -35,29 +33,12 @@ std::string real_scalar_line(float value) {
 
 }  // namespace
 
-std::string integer_scalar_line(float value) {
+std::string integer_scalar_line(double value) {
     static const util::Format form("(I10)", util::Overflow::widen);
-    // Rounding the exactly converted value: halves go away from zero.
-    const double rounded = std::round(static_cast<double>(value));
-    if (rounded >= std::numeric_limits<std::int32_t>::min() &&
-        rounded <= std::numeric_limits<std::int32_t>::max()) {
-        return util::format_text(form, {static_cast<std::int32_t>(rounded)});
-    }
-    if (std::isfinite(rounded)) {
-        // Beyond 32 bits: the whole number in all its digits rather than a
-        // wrapped or clipped value, so nothing is silently changed. A float
-        // this large is a whole number already.
-        char digits[64];
-        const auto written = std::to_chars(digits, digits + sizeof digits, rounded,
-                                           std::chars_format::fixed, 0);
-        std::string text(digits, written.ptr);
-        if (text.size() < 10) text.insert(0, 10 - text.size(), ' ');
-        return text;
-    }
-    // No integer stands for an infinite or not-a-number value: it is written
-    // as the number forms write it.
-    static const util::Format non_finite("(F10.0)", util::Overflow::widen);
-    return util::format_text(non_finite, {value});
+    std::int32_t rounded = 0;
+    if (!rounded_integer(value, rounded))
+        throw std::logic_error("integer_scalar_line: the reader lets no value through that an int array cannot hold");
+    return util::format_text(form, {rounded});
 }
 
 bool write_vtk_file(int unit, const std::vector<Segment>& segments,
@@ -88,8 +69,9 @@ bool write_vtk_file(int unit, const std::vector<Segment>& segments,
                                           (integer ? " int  1" : " float 1")) &&
              util::write_record(unit, "LOOKUP_TABLE default");
         for (std::size_t k = 0; ok && k < n; ++k) {
-            const float value = segments[k].data[i];
-            ok = util::write_record(unit, integer ? integer_scalar_line(value) : real_scalar_line(value));
+            const double value = segments[k].data[i];
+            ok = util::write_record(unit, integer ? integer_scalar_line(value)
+                                                  : real_scalar_line(static_cast<float>(value)));
         }
     }
     return ok;

@@ -14,7 +14,7 @@ bool write_vtk_file(int unit, const std::vector<Segment>& segments,
 
 // The value line of an integer column: the value rounded to the nearest
 // integer, halves away from zero, right-justified in ten columns (wider when
-// it needs more).
-std::string integer_scalar_line(float value);
+// it needs more). The value is one that the reader accepted.
+std::string integer_scalar_line(double value);
 
 }  // namespace trackscribe
