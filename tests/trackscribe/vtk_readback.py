@@ -82,7 +82,9 @@ def twenty_columns(rng):
 def wide_numbers(rng):
     # Numbers too wide for their fields are written whole, not as asterisks.
     segments = [(1.5e12, -123456789.25, 1.0e8, 0.0, -2.5e9, 99999999.99995, -2147483648.0, 1.0e30),
-                (1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 2147483520.0, -3.4e38)]
+                (1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 2147483520.0, -3.4e38),
+                (1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 2147483647.0, 1.0),
+                (1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 16777217.0, 1.0)]
     return Scenario("numbers wider than their fields", ["id", "value"], ["i", "r"], segments)
 
 
@@ -154,7 +156,8 @@ def check(program, scenario, problems):
             fault("array %s holds %d tuples" % (name, array.GetNumberOfTuples()))
             continue
         for k, segment in enumerate(scenario.segments):
-            value = single(segment[6 + i])
+            # Integer columns are held as read, real columns in single precision.
+            value = segment[6 + i] if kind == "i" else single(segment[6 + i])
             got = array.GetValue(k)
             if kind == "i":
                 ok = got == rounded_half_away(value)
