@@ -23,8 +23,8 @@ void check_column_names(const std::string& name, int ndata) {
         for (int j = i + 1; j < ndata; ++j) {
             if (util::field(header_word(j), column_name_length) != cut) continue;
             fatal(" Data columns \"" + std::string(header_word(i)) + "\" and \"" + std::string(header_word(j)) +
-                  "\" of file " + name + " have one name once cut to 20 characters: \"" +
-                  std::string(util::trim_right(cut)) + "\".");
+                  "\" of file " + name + " would give two arrays of one name, \"" +
+                  std::string(util::trim_right(cut)) + "\" (names are cut to 20 characters).");
         }
     }
 }
