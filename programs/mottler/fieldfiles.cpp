@@ -10,11 +10,10 @@
 #include <string>
 
 #include "console.h"
-#include "defn.h"
+#include "ends.h"
 #include "numform.h"
 #include "runend.h"
 #include "units.h"
-#include "writmess.h"
 
 namespace mottler {
 
@@ -27,10 +26,9 @@ void append_number(std::string& out, std::size_t value) {
     out.append(text, result.ptr);
 }
 
+// A data line that cannot be written has its fatal message.
 [[noreturn]] void csv_not_written(const MottlerSetup& setup) {
-    util::set_amessage(" Cannot write to file " + setup.csv_name + ".");
-    util::write_message({.leadspace = "yes", .endspace = "yes"});
-    util::end_run_condition("mottler: the CSV file " + setup.csv_name + " could not be written completely.");
+    fatal_end(" Cannot write to file " + setup.csv_name + ".");
 }
 
 // The counts of realisations and of targets that begin the binary file.

@@ -94,8 +94,9 @@ private:
 // (its lines already written by `csv`, null when no CSV file is named) and
 // the binary file (its values already written by `field`, when it writes
 // them), each closed and confirmed in turn.
-// A file that cannot be written ends the run (status 2) and is never
-// confirmed; when it is the CSV file, the binary file is left empty.
+// A file that cannot be written ends the run and is never confirmed: the
+// CSV file with its fatal message (status 1), leaving the binary file empty;
+// the binary file with a line on standard error (status 2).
 void closing_sequence(MottlerSetup& setup, const WorkArrays& work, CsvLines* csv, FieldWriter& field);
 
 }  // namespace mottler

@@ -18,8 +18,10 @@ run again with one thing spoilt:
           time, made /dev/full: the answer that names it is replaced by
           /dev/full, or, where the program builds the name itself (a prefix,
           a fixed name), the name is made a link to /dev/full. The run must
-          end with status 2, a line on standard error that names the file,
-          and no " written ok." line for that file.
+          end with status 2 and a line on standard error that names the file,
+          or, where a message is laid down for the file that cannot be
+          written (mottler's CSV file), with status 1 and that message; and
+          with no " written ok." line for that file.
   counts  the counts in input headers (GSF node and vertex counts, IID
           counts, UCN value counts, trackscribe's column count) set to 0, -1,
           2147483647 and values beyond 32 bits. The run must end with a
@@ -203,12 +205,15 @@ def sweep_devfull(program, case, sanitized, report):
         outcome = run_program(program, case, b"".join(answers), sanitized, links=links)
         label = f"{case.name}: output file {name} {how}"
         confirmed = f"{shown} written ok.".encode()
+        laid_down = f" Cannot write to file {shown}.".encode()
         if outcome.problem:
             report.fail(label, outcome.problem, outcome)
-        elif outcome.status != 2:
-            report.fail(label, f"status {outcome.status}, not 2", outcome)
         elif any(confirmed in line for line in outcome.stdout.splitlines()):
             report.fail(label, f"the console confirms {shown} as written", outcome)
+        elif outcome.status == 1 and laid_down in outcome.stdout.splitlines():
+            report.ok()
+        elif outcome.status != 2:
+            report.fail(label, f"status {outcome.status}, not 2", outcome)
         elif shown.encode() not in outcome.stderr:
             report.fail(label, f"standard error does not name {shown}", outcome)
         else:
