@@ -30,44 +30,131 @@ constexpr std::size_t stream_buffer_size = 1 << 18;
 
 }  // namespace
 
-ReadOutcome RecordReader::next(std::FILE* file, std::string_view& record) {
+std::string_view take_record(std::string_view& records) {
+    const void* const newline = std::memchr(records.data(), '\n', records.size());
+    if (!newline) {
+        const std::string_view last = records;
+        records = {};
+        return last;
+    }
+    std::size_t length = static_cast<std::size_t>(static_cast<const char*>(newline) - records.data());
+    std::string_view record = records.substr(0, length);
+    records.remove_prefix(length + 1);
+    if (!record.empty() && record.back() == '\r') record.remove_suffix(1);
+    return record;
+}
+
+void RecordReader::make_room(std::size_t size) {
+    if (buffer_size_ >= size) return;
+    const std::size_t larger_size = std::max({size, buffer_size_ * 2, read_chunk_size});
+    std::unique_ptr<char[]> larger(new char[larger_size]);
+    if (end_ > begin_) std::memcpy(larger.get(), buffer_.get() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+    buffer_ = std::move(larger);
+    buffer_size_ = larger_size;
+}
+
+ReadOutcome RecordReader::next(std::FILE* file, std::string_view& record, std::size_t keep) {
+    std::size_t scanned = 0;  // bytes of the record looked at: no line end among them
+    bool cut = false;         // the record is longer than `keep`: only those are held
     for (;;) {
         const char* start = buffer_.get() + begin_;
-        const std::size_t available = end_ - begin_;
-        const void* newline = available > 0 ? std::memchr(start, '\n', available) : nullptr;
+        std::size_t available = end_ - begin_;
+        const void* newline = available > scanned ? std::memchr(start + scanned, '\n', available - scanned) : nullptr;
         if (newline) {
             std::size_t length = static_cast<std::size_t>(static_cast<const char*>(newline) - start);
             begin_ += length + 1;
-            consumed_ += length + 1;
-            if (length > 0 && start[length - 1] == '\r') --length;
-            record = std::string_view(start, length);
+            if (!cut && length > 0 && start[length - 1] == '\r') --length;
+            record = std::string_view(start, std::min(length, keep));
             return ReadOutcome::done;
         }
         if (at_eof_) {
-            if (available == 0) return ReadOutcome::end;
+            if (available == 0 && !cut) return ReadOutcome::end;
             begin_ = end_;
-            consumed_ += available;
-            record = std::string_view(start, available);
+            record = std::string_view(start, std::min(available, keep));
             return ReadOutcome::done;
         }
+        if (failed_) return ReadOutcome::error;
+        if (available > keep) {
+            // What the reader does not use is passed over.
+            end_ = begin_ + keep;
+            available = keep;
+            cut = true;
+        }
+        scanned = available;
         // Keep the unfinished record and read the next chunk behind it.
         if (begin_ > 0) {
             if (available > 0) std::memmove(buffer_.get(), start, available);
             begin_ = 0;
             end_ = available;
         }
-        if (buffer_size_ - end_ < read_chunk_size / 2) {
-            const std::size_t size = std::max(buffer_size_ * 2, read_chunk_size);
-            std::unique_ptr<char[]> larger(new char[size]);
-            if (end_ > 0) std::memcpy(larger.get(), buffer_.get(), end_);
-            buffer_ = std::move(larger);
-            buffer_size_ = size;
-        }
+        if (buffer_size_ - end_ < read_chunk_size / 2) make_room(std::max(buffer_size_ * 2, read_chunk_size));
         const std::size_t got = std::fread(buffer_.get() + end_, 1, buffer_size_ - end_, file);
         end_ += got;
         if (got == 0) {
-            if (std::ferror(file)) return ReadOutcome::error;
+            if (std::ferror(file)) {
+                failed_ = true;
+                return ReadOutcome::error;
+            }
             at_eof_ = true;
+        }
+    }
+}
+
+ReadOutcome RecordReader::next_records(std::FILE* file, RecordBlock& block, std::size_t keep) {
+    // What was read ahead comes first: the front of a record, or whole
+    // records after those handed out.
+    const std::size_t held = end_ - begin_;
+    if (block.capacity_ < held + read_chunk_size) block = RecordBlock(held + read_chunk_size);
+    char* const out = block.data_.get();
+    const std::size_t capacity = block.capacity_;
+    if (held > 0) std::memcpy(out, buffer_.get() + begin_, held);
+    begin_ = end_ = 0;
+    std::size_t size = held;
+    // A record longer than the block keeps one character more than is used,
+    // so that a carriage return there is not taken for the one before its
+    // line end.
+    const std::size_t kept = keep + 1;
+    bool cut = false;  // the last record is longer than the block: only `kept` are held
+    for (;;) {
+        std::size_t got = 0;
+        if (!at_eof_ && !failed_) {
+            got = std::fread(out + size, 1, capacity - size, file);
+            if (got == 0) (std::ferror(file) ? failed_ : at_eof_) = true;
+        }
+        if (cut) {
+            // The rest of the cut record is passed over, up to its line end.
+            const void* newline = std::memchr(out + size, '\n', got);
+            if (!newline && got > 0) continue;
+            if (newline) {
+                const auto from = static_cast<std::size_t>(static_cast<const char*>(newline) - out);
+                std::memmove(out + kept, out + from, size + got - from);
+                size = kept + (size + got - from);
+                cut = false;
+            }
+        } else {
+            size += got;
+        }
+        std::size_t whole = size;  // one past the last line end
+        while (whole > 0 && out[whole - 1] != '\n') --whole;
+        if (whole > 0) {
+            // The unfinished record waits for the next call.
+            make_room(size - whole);
+            std::memcpy(buffer_.get(), out + whole, size - whole);
+            end_ = size - whole;
+            block.size_ = whole;
+            return ReadOutcome::done;
+        }
+        if (failed_) return ReadOutcome::error;
+        if (at_eof_) {
+            // The last record, without a line end.
+            block.size_ = size;
+            return size == 0 ? ReadOutcome::end : ReadOutcome::done;
+        }
+        if (!cut && size == capacity) {
+            size = kept;
+            cut = true;
         }
     }
 }
@@ -75,7 +162,7 @@ ReadOutcome RecordReader::next(std::FILE* file, std::string_view& record) {
 void RecordReader::reset() {
     begin_ = end_ = 0;
     at_eof_ = false;
-    consumed_ = 0;
+    failed_ = false;
 }
 
 namespace {
@@ -272,16 +359,24 @@ bool flush_unit(int unit) {
     return !entry->failed;
 }
 
-ReadOutcome read_record(int unit, std::string_view& record) {
+ReadOutcome read_record(int unit, std::string_view& record) { return read_record(unit, record, whole_record); }
+
+ReadOutcome read_record(int unit, std::string_view& record, std::size_t keep) {
     UnitEntry* entry = entry_of(unit);
     if (!entry || entry->access != Access::read) return ReadOutcome::error;
     if (unit == console_input_unit) return read_console_record(*entry, record);
-    return entry->records.next(entry->file, record);
+    return entry->records.next(entry->file, record, keep);
+}
+
+ReadOutcome read_records(int unit, RecordBlock& block, std::size_t keep) {
+    UnitEntry* entry = entry_of(unit);
+    if (!entry || entry->access != Access::read || is_console(unit) || !entry->file) return ReadOutcome::error;
+    return entry->records.next_records(entry->file, block, keep);
 }
 
 ReadOutcome read_field(int unit, std::string& text) {
     std::string_view record;
-    const ReadOutcome outcome = read_record(unit, record);
+    const ReadOutcome outcome = read_record(unit, record, text.size());
     if (outcome == ReadOutcome::done) {
         // In place: the field keeps its length and its storage.
         const std::size_t length = text.size();

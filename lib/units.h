@@ -27,27 +27,58 @@ enum class Access { read, write };
 // Outcome of every read: done, end of the file, or an error.
 enum class ReadOutcome { done, end, error };
 
+// How much of a record a reader uses: all of it, unless it says otherwise.
+inline constexpr std::size_t whole_record = static_cast<std::size_t>(-1);
+
+// A run of whole records of a text file read at once, line ends kept, for a
+// reader that shares the records of one file out among threads.
+class RecordBlock {
+public:
+    explicit RecordBlock(std::size_t capacity) : data_(new char[capacity]), capacity_(capacity) {}
+    std::string_view records() const { return {data_.get(), size_}; }
+
+private:
+    friend class RecordReader;
+    std::unique_ptr<char[]> data_;  // not set when made: only what is read into it is looked at
+    std::size_t capacity_;
+    std::size_t size_ = 0;
+};
+
+// The first record of `records` (whole records, as a RecordBlock holds them),
+// taken off their front: its line end (LF, and a CR just before it) is not
+// part of it; a last record without LF is a record.
+std::string_view take_record(std::string_view& records);
+
 // The records of a text file as every reader of the suite takes them: each
 // ended by a line feed, a carriage return before it dropped, a last record
-// without a line feed still a record. The unit table reads its text files
-// through one; a reader of its own serves where a file is read in parts.
+// without a line feed still a record. A reader that uses only the first
+// `keep` characters of a record gets those; the rest is passed over without
+// being held, so that a record without a line end (an endless device) costs
+// no more memory than what is used of it. The unit table reads its text files
+// through one.
 class RecordReader {
 public:
     // The next record of `file` from where the reading stands; a record
     // stays valid until the next call.
-    ReadOutcome next(std::FILE* file, std::string_view& record);
-    // The bytes handed out in records, line ends included, since the last reset.
-    std::uint64_t consumed() const { return consumed_; }
+    ReadOutcome next(std::FILE* file, std::string_view& record, std::size_t keep = whole_record);
+    // The whole records from where the reading stands into `block`, as many
+    // as fill it and at least one, to be taken with take_record. A record
+    // that fits stays whole; one longer than the block is cut, keeping at
+    // least its first `keep` characters (fewer than the block holds).
+    ReadOutcome next_records(std::FILE* file, RecordBlock& block, std::size_t keep);
     // Forgets what was read ahead (after the file was repositioned).
     void reset();
 
 private:
+    // Room for `size` bytes in the buffer, what it holds kept.
+    void make_room(std::size_t size);
+
     std::unique_ptr<char[]> buffer_;  // not set when made: only what is read into it is looked at
     std::size_t buffer_size_ = 0;
     std::size_t begin_ = 0;  // first byte not yet handed out
     std::size_t end_ = 0;    // one past the last byte read
     bool at_eof_ = false;
-    std::uint64_t consumed_ = 0;
+    bool failed_ = false;  // a read failed: so does every later one
 };
 
 // The form text that the open routines use for byte-stream files.
@@ -110,8 +141,15 @@ bool flush_unit(int unit);
 // last line counts also without a line end.
 ReadOutcome read_record(int unit, std::string_view& record);
 
+// The same for a reader that uses only the first `keep` characters of the
+// record: a longer record is handed out as those (console records whole).
+ReadOutcome read_record(int unit, std::string_view& record, std::size_t keep);
+
+// The next whole records of the file into `block` (RecordReader::next_records).
+ReadOutcome read_records(int unit, RecordBlock& block, std::size_t keep);
+
 // The next record read in the form (A) into `text`, whose length is the
-// field's length (cut, or padded with blanks).
+// field's length (cut, or padded with blanks); no more of the record is held.
 ReadOutcome read_field(int unit, std::string& text);
 
 // Writes the text and a line end; false once a write on the unit has failed.

@@ -38,7 +38,7 @@ std::string input_name(std::string_view file_base, std::int32_t index) {
 // NTIME (its non-blank lines after the first); the file is then rewound.
 void count_first_file(Observations& obs, const std::string& name) {
     std::string_view record;
-    util::ReadOutcome outcome = util::read_record(input_unit, record);
+    util::ReadOutcome outcome = util::read_record(input_unit, record, MAXLEN);
     if (outcome == util::ReadOutcome::end) no_data(name);
     if (outcome == util::ReadOutcome::error) cannot_read(name);
     const std::string csv_line = util::field(record, MAXLEN);
@@ -50,7 +50,7 @@ void count_first_file(Observations& obs, const std::string& name) {
     if (commas == 0) no_data(name);
 
     std::size_t lines = 0;
-    while ((outcome = util::read_record(input_unit, record)) == util::ReadOutcome::done)
+    while ((outcome = util::read_record(input_unit, record, MAXLEN)) == util::ReadOutcome::done)
         if (!util::is_blank(util::columns(record, 1, MAXLEN))) ++lines;
     if (outcome == util::ReadOutcome::error) cannot_read(name);
     if (lines == 0) no_data(name);

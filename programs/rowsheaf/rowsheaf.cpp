@@ -15,11 +15,11 @@ constexpr int output_unit = 20;
 constexpr std::size_t name_length = 256;
 constexpr std::size_t index_text_length = 10;
 
-// The next line of the input file; a file that ends before it is not a
-// file of the series.
-std::string_view next_line(const std::string& name) {
+// The next line of the input file, of which `keep` characters are used; a
+// file that ends before it is not a file of the series.
+std::string_view next_line(const std::string& name, std::size_t keep) {
     std::string_view line;
-    switch (util::read_record(input_unit, line)) {
+    switch (util::read_record(input_unit, line, keep)) {
         case util::ReadOutcome::done:
             return line;
         case util::ReadOutcome::end:
@@ -64,9 +64,9 @@ void program_body() {
             util::console_line(" File " + name + " not found.");
             util::end_run(util::status_reported);
         }
-        next_line(name);
+        next_line(name, 0);  // dropped
         // The whole line, however wide the row: cutting it would lose data.
-        if (!util::write_record(output_unit, util::trim_right(next_line(name))))
+        if (!util::write_record(output_unit, util::trim_right(next_line(name, util::whole_record))))
             util::end_run_condition("The output file " + output + " cannot be written.");
         util::close_unit(input_unit);
         util::console_line(" - file " + name + " read ok.");
