@@ -1,6 +1,6 @@
-// linesplit and the word conversions on line_buffer, the quick road for
-// lines of plain numbers against them, and the whole-text conversions: the
-// first byte is the number of words asked for.
+// linesplit and the word conversions on line_buffer, the reading of a line's
+// numbers from its own text (and its fast path) against them, and the
+// whole-text conversions: the first byte is the number of words asked for.
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -16,27 +16,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
     fuzz_support::run_guarded([&] {
         util::line_buffer = util::field(text, util::line_buffer_length);
-        // The quick road for lines of plain numbers, when it takes the line,
-        // must find the words and the values that the whole way finds.
-        std::array<double, util::max_words> quick{};
-        const bool taken = util::split_plain_numbers(words, quick);
-        const std::array<int, util::max_words> quick_begin = util::word_begin, quick_end = util::word_end;
-        // The same line read as its own text: the same decision and values.
-        std::array<double, util::max_words> from_text{};
-        if (util::split_plain_numbers(text, words, from_text) != taken ||
-            (taken && std::memcmp(from_text.data(), quick.data(), sizeof(double) * static_cast<std::size_t>(words)) != 0))
-            std::abort();
+        // The line read as its own text, by the fast path or either way,
+        // must give the words and values that the slow path finds.
+        std::array<double, util::max_words> fast{}, read{};
+        const bool taken = util::split_plain_numbers(text, words, fast);
+        const util::NumberWords number_words =
+            words >= 1 && words <= 100 ? util::read_number_words(text, words, read)
+                                       : util::NumberWords{util::NumberWords::Outcome::too_few, 0};
         int ifail = 0;
         util::linesplit(ifail, words);
         if (taken && ifail != 0) std::abort();
+        if (words >= 1 && words <= 100 && (ifail != 0) != (number_words.outcome == util::NumberWords::Outcome::too_few))
+            std::abort();
         const int found = ifail == 0 ? words : 0;
         for (int k = 1; k <= found; ++k) {
             util::char2int(ifail, k);
             util::char2real(ifail, k);
             const double value = util::char2double(ifail, k);
             const auto i = static_cast<std::size_t>(k - 1);
-            if (taken && (ifail != 0 || std::memcmp(&value, &quick[i], sizeof value) != 0 ||
-                          quick_begin[i] != util::word_begin[i] || quick_end[i] != util::word_end[i]))
+            if (taken && (ifail != 0 || std::memcmp(&value, &fast[i], sizeof value) != 0)) std::abort();
+            if (k <= number_words.converted && (ifail != 0 || std::memcmp(&value, &read[i], sizeof value) != 0))
+                std::abort();
+            if (k == number_words.converted + 1 && number_words.outcome == util::NumberWords::Outcome::not_a_number &&
+                ifail == 0)
                 std::abort();
         }
         std::int32_t integer = 0;

@@ -14,22 +14,28 @@ namespace util {
 // line. More than 100 words asked for: sub_error("LINESPLIT").
 void linesplit(int& ifail, int nword);
 
-// A quicker road for linesplit(ifail, nword) followed by char2double of
-// words 1 to nword, for readers of large data files: when each of the first
-// `nword` (at least 1) words of line_buffer is an ordinary number (an optional sign,
-// digits with or without a point, an optional exponent: the forms that
-// char2double reads without its slower general road), sets word_begin and
-// word_end as linesplit does, puts the values that char2double gives into
-// values[0] to values[nword - 1] and returns true. Otherwise false, with
-// word_begin, word_end and `values` in any state: the caller then takes the
-// whole way, which also finds the fault to report.
-bool split_plain_numbers(int nword, std::span<double> values);
-
-// The same for a line given as its text, of which the columns that
-// line_buffer would hold (the first line_buffer_length) count, with no word
-// bounds set: it touches no shared state, so that several threads may read
-// lines at once.
+// The fast path of read_number_words, for lines of plain numbers: when each
+// of the first `nword` (at least 1) words of the line's first
+// line_buffer_length columns is an ordinary number (an optional sign, digits
+// with or without a point, an optional exponent: the forms that char2double
+// reads without its slower general path), puts the values that char2double
+// gives into values[0] to values[nword - 1] and returns true. Otherwise
+// false, with `values` in any state.
 bool split_plain_numbers(std::string_view line, int nword, std::span<double> values);
+
+// How the first words of a line were read as numbers.
+struct NumberWords {
+    enum class Outcome { read, too_few, not_a_number } outcome;
+    int converted;  // the words read, in order, before the one that is not a number
+};
+
+// linesplit(ifail, nword) followed by char2double of words 1 to nword, for a
+// line given as its text (of which the first line_buffer_length columns
+// count, as line_buffer would hold them): too_few when linesplit would not
+// return 0; else the values of the words up to the first that char2double
+// cannot convert. It touches no shared state, so that several threads may
+// read lines at once. `nword` is 1 to 100.
+NumberWords read_number_words(std::string_view line, int nword, std::span<double> values);
 
 // Word `iword` (1 to 100) of line_buffer, read in the form Iw or Fw.0.
 std::int32_t char2int(int& ifail, int iword);

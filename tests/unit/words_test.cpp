@@ -137,28 +137,66 @@ TEST(PlainNumberSplit, TakesOnlyLinesOfPlainNumbersAsLinesplitAndChar2doubleDo) 
         {"1;2", 1, false},
     };
     for (const Row& row : rows) {
-        util::line_buffer = util::field(row.line, util::line_buffer_length);
         std::vector<double> values(static_cast<std::size_t>(row.words) + 1, -7.0);
-        const bool taken = util::split_plain_numbers(row.words, values);
+        const bool taken = util::split_plain_numbers(row.line, row.words, values);
         EXPECT_EQ(taken, row.taken) << row.line;
-        // The line read as its own text: the same decision and values.
-        std::vector<double> from_text(values.size(), -7.0);
-        EXPECT_EQ(util::split_plain_numbers(std::string_view(row.line), row.words, from_text), taken) << row.line;
-        if (taken) {
-            EXPECT_EQ(std::memcmp(from_text.data(), values.data(), sizeof(double) * static_cast<std::size_t>(row.words)), 0)
-                << row.line;
-        }
-        if (!taken || !row.taken) continue;
-        const std::string found = stored_words(row.words);
+        if (!taken) continue;
+        util::line_buffer = util::field(row.line, util::line_buffer_length);
         int ifail = 99;
         util::linesplit(ifail, row.words);
         ASSERT_EQ(ifail, 0) << row.line;
-        EXPECT_EQ(found, stored_words(row.words)) << row.line;
         for (int k = 1; k <= row.words; ++k) {
             const double expected = util::char2double(ifail, k);
             ASSERT_EQ(ifail, 0) << row.line << " word " << k;
             EXPECT_EQ(std::memcmp(&values[static_cast<std::size_t>(k - 1)], &expected, sizeof expected), 0)
                 << row.line << " word " << k << ": " << values[static_cast<std::size_t>(k - 1)];
+        }
+    }
+}
+
+// Lines read as their own text, by either path, as linesplit and char2double
+// read them from line_buffer: the same words, values, and the first word
+// that is no number.
+TEST(NumberWords, ReadAsLinesplitAndChar2doubleReadTheLine) {
+    using Outcome = util::NumberWords::Outcome;
+    struct Row {
+        std::string line;
+        int words;
+        Outcome outcome;
+        int converted;
+    } rows[] = {
+        {"1.5, 2.0e3\t-7", 3, Outcome::read, 3},
+        {"9007199254740993.25 1 2", 3, Outcome::read, 3},  // beyond the fast path
+        {"1 2 3 4", 3, Outcome::read, 3},
+        {"nan inf 1e400", 3, Outcome::read, 3},  // the caller decides on values that are not finite
+        {"1 2 abc", 3, Outcome::not_a_number, 2},
+        {"1.5x 2 3", 3, Outcome::not_a_number, 0},
+        {"1 2", 3, Outcome::too_few, 0},
+        {"abc 2", 3, Outcome::too_few, 0},
+        {",\t,", 1, Outcome::too_few, 0},
+        {"", 1, Outcome::too_few, 0},
+        {std::string(998, ' ') + "1.5 2", 1, Outcome::read, 1},  // "1." within the 1000 columns
+        {std::string(999, ' ') + "1 2", 2, Outcome::too_few, 0},
+        {"1\r 2", 2, Outcome::not_a_number, 0},
+    };
+    for (const Row& row : rows) {
+        std::vector<double> values(static_cast<std::size_t>(row.words), -7.0);
+        const util::NumberWords read = util::read_number_words(row.line, row.words, values);
+        EXPECT_EQ(read.outcome, row.outcome) << row.line;
+        EXPECT_EQ(read.converted, row.converted) << row.line;
+        util::line_buffer = util::field(row.line, util::line_buffer_length);
+        int ifail = 99;
+        util::linesplit(ifail, row.words);
+        EXPECT_EQ(ifail != 0, row.outcome == Outcome::too_few) << row.line;
+        for (int k = 1; k <= read.converted; ++k) {
+            const double expected = util::char2double(ifail, k);
+            ASSERT_EQ(ifail, 0) << row.line << " word " << k;
+            EXPECT_EQ(std::memcmp(&values[static_cast<std::size_t>(k - 1)], &expected, sizeof expected), 0)
+                << row.line << " word " << k << ": " << values[static_cast<std::size_t>(k - 1)];
+        }
+        if (row.outcome == Outcome::not_a_number) {
+            util::char2double(ifail, read.converted + 1);
+            EXPECT_NE(ifail, 0) << row.line;
         }
     }
 }
