@@ -1,8 +1,10 @@
 #include "pointfile.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <new>
 #include <span>
 #include <string>
@@ -11,9 +13,8 @@
 #include "console.h"
 #include "defn.h"
 #include "ends.h"
-#include "freeread.h"
 #include "num2char.h"
-#include "pointscan.h"
+#include "pointrows.h"
 #include "textfield.h"
 #include "units.h"
 #include "words.h"
@@ -30,10 +31,6 @@ struct HeaderRule {
     std::string_view first;
     std::string_view second = {};  // an alternative word, or empty
 };
-
-// The check made on a value as soon as it is read. A value that is not a
-// number (NaN) never passes a "greater than" or "within" check.
-enum class Check { none, positive, bearing };
 
 struct ItemCheck {
     Check check = Check::none;
@@ -103,13 +100,17 @@ bool header_passes(const KindLayout& layout) {
     return true;
 }
 
-std::string line_text(int line) { return std::string(util::trim_right(util::i2a(line, 10))); }
+// Lines past the 32-bit range of i2a's numbers are named by its largest.
+std::string line_text(std::int64_t line) {
+    const auto number = static_cast<std::int32_t>(std::min<std::int64_t>(line, std::numeric_limits<std::int32_t>::max()));
+    return std::string(util::trim_right(util::i2a(number, 10)));
+}
 
-[[noreturn]] void reading_error(int line, std::string_view name) {
+[[noreturn]] void reading_error(std::int64_t line, std::string_view name) {
     fatal_end(" Error encountered in reading line " + line_text(line) + " of file " + std::string(name) + ".");
 }
 
-[[noreturn]] void must_be_positive(std::string_view what, int line, std::string_view name) {
+[[noreturn]] void must_be_positive(std::string_view what, std::int64_t line, std::string_view name) {
     fatal_end(" " + std::string(what) + " must be greater than zero at line " + line_text(line) + " of file " +
               std::string(name) + ".");
 }
@@ -128,18 +129,8 @@ std::vector<std::vector<double>*> arrays_of(PointKind kind, MottlerSetup& setup)
     return {&c.xc, &c.yc, &c.c};
 }
 
-bool passes(Check check, double value) {
-    switch (check) {
-        case Check::none: return true;
-        case Check::positive: return value > 0.0;
-        case Check::bearing: return value >= -360.0 && value <= 360.0;
-    }
-    return true;
-}
-
-// Ends the run with the check's message when the value is refused.
-void check_value(const ItemCheck& item, double value, int line, std::string_view name) {
-    if (passes(item.check, value)) return;
+// The message of the item's check, which refused its value at the line.
+[[noreturn]] void refused(const ItemCheck& item, std::int64_t line, std::string_view name) {
     if (item.check == Check::positive) must_be_positive(item.what, line, name);
     fatal_end(" Bearing must not be less than -360 degrees or greater than 360 degrees at line " + line_text(line) +
               " of file " + std::string(name) + ".");
@@ -153,8 +144,7 @@ void read_point_file(PointKind kind, int unit, std::string_view name, MottlerSet
     util::line_buffer = util::field("", util::line_buffer_length);
 
     // Header.
-    int line = 1;
-    if (util::read_field(unit, util::line_buffer) != util::ReadOutcome::done) reading_error(line, name);
+    if (util::read_field(unit, util::line_buffer) != util::ReadOutcome::done) reading_error(1, name);
     int ifail = 0;
     bool header_ok = !util::is_blank(util::line_buffer);
     if (header_ok) {
@@ -170,85 +160,33 @@ void read_point_file(PointKind kind, int unit, std::string_view name, MottlerSet
                   std::string(layout.expected_header) + "\".");
 
     std::vector<std::vector<double>*> arrays = arrays_of(kind, setup);
-    const auto items = static_cast<std::size_t>(n);
-    auto line_passes = [&](std::span<const double> values) {
-        for (std::size_t i = 0; i < items; ++i)
-            if (!passes(layout.checks[i].check, values[i])) return false;
-        return true;
-    };
-    // A large file is counted and read on several threads first; the reading
-    // below takes over from the first line that road does not take.
-    const PointScan scan = scan_point_lines(std::string(name), arrays, line_passes);
+    std::array<Check, 7> checks{};
+    for (int i = 0; i < n; ++i) checks[static_cast<std::size_t>(i)] = layout.checks[static_cast<std::size_t>(i)].check;
+    const DataLines lines = read_data_lines(unit, std::span<const Check>(checks.data(), static_cast<std::size_t>(n)), arrays);
 
-    // Counting pass. A record is blank when its first 1000 characters, those
-    // that line_buffer would hold, are blanks; it is tested where it lies.
-    std::int32_t count = scan.points;
-    std::string_view record;
-    if (!scan.done) {
-        for (;;) {
-            ++line;
-            const util::ReadOutcome outcome = util::read_record(unit, record);
-            if (outcome == util::ReadOutcome::end) break;
-            if (outcome == util::ReadOutcome::error) reading_error(line, name);
-            if (!util::is_blank(record.substr(0, util::line_buffer_length))) ++count;
+    // The faults in the order in which a counting pass, the arrays' creation
+    // and a data pass would meet them.
+    if (lines.failed_read != 0) reading_error(lines.failed_read, name);
+    if (lines.points == 0) fatal_end(" File " + std::string(name) + " appears to be empty.");
+    bool stored = lines.stored;
+    if (stored && kind == PointKind::conditioning) {
+        try {
+            setup.conditioning.d.assign(static_cast<std::size_t>(lines.points), 0.0);
+        } catch (const std::bad_alloc&) {
+            stored = false;
         }
     }
-    if (count == 0) fatal_end(" File " + std::string(name) + " appears to be empty.");
-
-    if (!util::rewind_unit(unit)) reading_error(1, name);
-    try {
-        if (!scan.done)
-            for (std::vector<double>* array : arrays) array->assign(static_cast<std::size_t>(count), 0.0);
-        if (kind == PointKind::conditioning) setup.conditioning.d.assign(static_cast<std::size_t>(count), 0.0);
-    } catch (const std::bad_alloc&) {
-        fatal_end(" Cannot allocate sufficient memory to continue execution.");
+    if (!stored) fatal_end(" Cannot allocate sufficient memory to continue execution.");
+    switch (lines.fault) {
+        case LineFault::none: break;
+        case LineFault::insufficient:
+            fatal_end(" Insufficient items on line " + line_text(lines.fault_line) + " of file " + std::string(name) +
+                      ".");
+        case LineFault::unreadable: reading_error(lines.fault_line, name);
+        case LineFault::refused:
+            refused(layout.checks[static_cast<std::size_t>(lines.fault_item)], lines.fault_line, name);
     }
-
-    // Past the header line, and the lines already read, then the data pass.
-    if (util::free_read(unit, {}) != util::ReadOutcome::done) reading_error(1, name);
-    line = 1;
-    std::int32_t p = 0;
-    if (scan.done) {
-        p = scan.stop_line == 0 ? count : scan.stop_point;
-        for (const int last = scan.stop_line - 1; line < last;) {
-            ++line;
-            if (util::read_record(unit, record) != util::ReadOutcome::done) reading_error(line, name);
-        }
-    }
-    // Each record goes into line_buffer as the form (A) puts it there; of the
-    // columns past its end, only those the previous record used need blanks.
-    std::size_t filled = util::line_buffer.size();
-    std::array<double, 7> values{};
-    std::array<double*, 7> columns{};
-    for (std::size_t i = 0; i < items; ++i) columns[i] = arrays[i]->data();
-    while (p < count) {
-        ++line;
-        if (util::read_record(unit, record) != util::ReadOutcome::done) reading_error(line, name);
-        util::refill_field(util::line_buffer, record, filled);
-        if (util::is_blank(record.substr(0, util::line_buffer_length))) continue;
-        const auto index = static_cast<std::size_t>(p);
-        ++p;
-        // A line of plain numbers is split and read in one pass; any other
-        // line, every faulty one among them, takes the whole way below.
-        if (util::split_plain_numbers(n, values)) {
-            for (std::size_t i = 0; i < items; ++i) columns[i][index] = values[i];
-            // The checks are made in the items' order only when one fails:
-            // the first to fail is the one to report.
-            if (!line_passes(values))
-                for (std::size_t i = 0; i < items; ++i) check_value(layout.checks[i], values[i], line, name);
-            continue;
-        }
-        util::linesplit(ifail, n);
-        if (ifail != 0)
-            fatal_end(" Insufficient items on line " + line_text(line) + " of file " + std::string(name) + ".");
-        for (int item = 1; item <= n; ++item) {
-            const double value = util::char2double(ifail, item);
-            if (ifail != 0) reading_error(line, name);
-            const auto i = static_cast<std::size_t>(item - 1);
-            columns[i][index] = value;
-            check_value(layout.checks[i], value, line, name);
-        }
-    }
+    const auto count = static_cast<std::int32_t>(lines.points);
 
     util::close_unit(unit);
     util::console_line(" - data for " + std::string(util::trim_right(util::i2a(count, 15))) +

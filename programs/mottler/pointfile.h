@@ -9,8 +9,8 @@ namespace mottler {
 
 enum class PointKind { source, target, conditioning };
 
-// Reads the whole point file open on `unit` (its header, a counting pass and
-// a data pass) into the arrays of its kind in `setup`, closes it and confirms
+// Reads the whole point file open on `unit` (its header, then its data
+// lines, once) into the arrays of its kind in `setup`, closes it and confirms
 // it on the console, followed by an empty line. Target bearings are turned
 // into 90 minus the bearing read. Returns only on success: every fault in the
 // file ends the run with its fatal message. `name` is the name as answered.

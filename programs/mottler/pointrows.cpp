@@ -1,15 +1,19 @@
-#include "pointscan.h"
+#include "pointrows.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <barrier>
-#include <cstdio>
-#include <cstring>
+#include <cmath>
+#include <cstddef>
+#include <deque>
 #include <filesystem>
-#include <memory>
+#include <functional>
+#include <limits>
+#include <mutex>
 #include <new>
+#include <string>
 #include <string_view>
+#include <system_error>
 
 #include "defn.h"
 #include "textfield.h"
@@ -21,187 +25,217 @@ namespace mottler {
 
 namespace {
 
-// Below this a file is read the sequential way: starting threads would cost
-// more than they save.
-constexpr std::uintmax_t smallest_file = std::uintmax_t{256} << 10;
-// About this much of the file for each thread.
-constexpr std::uintmax_t part_size = std::uintmax_t{128} << 10;
+// The columns of a record that count, those that line_buffer would hold.
+constexpr std::size_t used_columns = util::line_buffer_length;
+// The records are read in blocks of about this size, each one piece of work.
+constexpr std::size_t block_size = std::size_t{1} << 20;
 
-// A file read from a given offset on, record by record as the unit table
-// reads its text files.
-class PartReader {
-public:
-    PartReader(const std::string& name, std::uint64_t offset) : file_(std::fopen(name.c_str(), "rb")), offset_(offset) {
-        if (file_ && (offset > 0x7fffffffffffffffu || std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0)) {
-            std::fclose(file_);
-            file_ = nullptr;
-        }
+bool passes(Check check, double value) {
+    switch (check) {
+        case Check::none: return true;
+        case Check::positive: return value > 0.0;
+        case Check::bearing: return value >= -360.0 && value <= 360.0;
     }
-    ~PartReader() {
-        if (file_) std::fclose(file_);
-    }
-    PartReader(const PartReader&) = delete;
-    PartReader& operator=(const PartReader&) = delete;
-
-    bool usable() const { return file_ != nullptr; }
-
-    // The next record and the offset of its first byte.
-    util::ReadOutcome next(std::string_view& record, std::uint64_t& start) {
-        start = offset_ + records_.consumed();
-        return records_.next(file_, record);
-    }
-
-private:
-    std::FILE* file_;
-    std::uint64_t offset_;
-    util::RecordReader records_;
-};
-
-// The lines of the file whose first byte lies in [begin, end): line 1, the
-// header, belongs to no part.
-struct Part {
-    std::uint64_t begin = 0, end = 0;
-    int lines = 0;
-    std::int32_t points = 0;
-    bool failed = false;
-    int first_line = 0;  // the number of the part's first line
-    std::int32_t first_point = 0;
-    int stop_line = 0;  // the first line not taken, or 0
-    std::int32_t stop_point = 0;
-};
-
-// Runs f(record) for each line of the part, in order, while f returns true;
-// false when the file could not be read.
-template <typename F>
-bool for_each_line(const std::string& name, const Part& part, F&& f) {
-    // From the byte before the part on: the line that holds it belongs to the
-    // part before (or is the header, for the first part).
-    PartReader reader(name, part.begin == 0 ? 0 : part.begin - 1);
-    if (!reader.usable()) return false;
-    std::string_view record;
-    std::uint64_t start = 0;
-    util::ReadOutcome outcome = reader.next(record, start);
-    while (outcome == util::ReadOutcome::done) {
-        outcome = reader.next(record, start);
-        if (outcome != util::ReadOutcome::done || start >= part.end) break;
-        if (!f(record)) return true;
-    }
-    return outcome != util::ReadOutcome::error;
+    return true;
 }
 
-bool blank(std::string_view record) { return util::is_blank(record.substr(0, util::line_buffer_length)); }
+// The lines of one block and what became of them.
+struct Block {
+    std::int64_t lines = 0;
+    std::int64_t points = 0;
+    std::vector<double> rows;  // the points' values, `items` a point
+    LineFault fault = LineFault::none;
+    std::int64_t fault_line = 0;  // from the block's first line, 0 on
+    int fault_item = 0;
+    std::int64_t first_line = 0;  // set once every block is read
+    std::int64_t first_point = 0;
+};
+
+// Runs job(w) for w = 0 .. workers - 1, on the calling thread alone when
+// there is one.
+void run_on(unsigned workers, const std::function<void(unsigned)>& job) {
+    if (workers == 1) {
+        job(0);
+        return;
+    }
+    program_pool().run([&](unsigned worker) {
+        if (worker < workers) job(worker);
+    });
+}
+
+// A file that one block or two hold is read on the calling thread: starting
+// threads would cost more than they save.
+unsigned workers_for(int unit) {
+    std::error_code error;
+    const std::string name(util::unit_name(unit));
+    if (std::filesystem::is_regular_file(name, error) && !error &&
+        std::filesystem::file_size(name, error) < 2 * block_size && !error)
+        return 1;
+    return program_pool().size();
+}
+
+class DataLineReader {
+public:
+    DataLineReader(int unit, std::span<const Check> checks) : unit_(unit), checks_(checks) {}
+
+    // Takes blocks of the file, in turn with the other workers, and parses
+    // each, until the file ends.
+    void read_blocks() {
+        util::RecordBlock buffer(block_size);
+        for (;;) {
+            Block* block = nullptr;
+            std::size_t index = 0;
+            {
+                std::lock_guard<std::mutex> lock(reading_);
+                if (finished_) return;
+                const util::ReadOutcome outcome = util::read_records(unit_, buffer, used_columns);
+                if (outcome != util::ReadOutcome::done) {
+                    finished_ = true;
+                    read_failed_ = outcome == util::ReadOutcome::error;
+                    return;
+                }
+                index = blocks_.size();
+                block = &blocks_.emplace_back();
+            }
+            parse(buffer.records(), index, *block);
+        }
+    }
+
+    // The blocks in the file's order, once every worker is done, with their
+    // first lines and points set; the count of points.
+    std::int64_t number_blocks() {
+        std::int64_t line = 2, points = 0;
+        for (Block& block : blocks_) {
+            block.first_line = line;
+            block.first_point = points;
+            line += block.lines;
+            points += block.points;
+        }
+        next_line_ = line;
+        return points;
+    }
+
+    bool read_failed() const { return read_failed_; }
+    std::int64_t next_line() const { return next_line_; }
+    bool rows_refused() const { return rows_refused_.load(); }
+    std::deque<Block>& blocks() { return blocks_; }
+
+private:
+    // What stops the line, if anything; the values of its items into `values`.
+    LineFault read_line(std::string_view record, std::array<double, 7>& values, int& item) const {
+        const int items = static_cast<int>(checks_.size());
+        const util::NumberWords words = util::read_number_words(record, items, values);
+        if (words.outcome == util::NumberWords::Outcome::too_few) return LineFault::insufficient;
+        // The one check of every value read, in the items' order, whichever
+        // way the line was read.
+        for (int i = 0; i < words.converted; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            if (!passes(checks_[k], values[k])) {
+                item = i;
+                return LineFault::refused;
+            }
+            if (!std::isfinite(values[k])) return LineFault::unreadable;
+        }
+        return words.outcome == util::NumberWords::Outcome::read ? LineFault::none : LineFault::unreadable;
+    }
+
+    void parse(std::string_view records, std::size_t index, Block& block) {
+        const std::size_t items = checks_.size();
+        // Behind a line at fault, lines are only counted.
+        const bool after_fault = index > first_fault_.load(std::memory_order_relaxed);
+        bool keep_rows = !after_fault && !rows_refused_.load(std::memory_order_relaxed);
+        std::array<double, 7> values{};
+        while (!records.empty()) {
+            const std::string_view record = util::take_record(records).substr(0, used_columns);
+            const std::int64_t line = block.lines++;
+            if (util::is_blank(record)) continue;
+            ++block.points;
+            if (after_fault || block.fault != LineFault::none) continue;
+            const LineFault fault = read_line(record, values, block.fault_item);
+            if (fault != LineFault::none) {
+                block.fault = fault;
+                block.fault_line = line;
+                for (std::size_t seen = first_fault_.load(); index < seen && !first_fault_.compare_exchange_weak(seen, index);) {
+                }
+                block.rows = {};
+                keep_rows = false;
+                continue;
+            }
+            if (!keep_rows) continue;
+            try {
+                block.rows.insert(block.rows.end(), values.begin(), values.begin() + static_cast<std::ptrdiff_t>(items));
+            } catch (const std::bad_alloc&) {
+                rows_refused_.store(true);
+                block.rows = {};
+                keep_rows = false;
+            }
+        }
+    }
+
+    const int unit_;
+    const std::span<const Check> checks_;
+    std::mutex reading_;  // the file's reading, and the list of blocks
+    std::deque<Block> blocks_;
+    bool finished_ = false;
+    bool read_failed_ = false;
+    std::int64_t next_line_ = 0;
+    std::atomic<std::size_t> first_fault_{std::numeric_limits<std::size_t>::max()};
+    std::atomic<bool> rows_refused_{false};
+};
 
 }  // namespace
 
-PointScan scan_point_lines(const std::string& name, const std::vector<std::vector<double>*>& arrays,
-                           const std::function<bool(std::span<const double>)>& passes) {
-    PointScan scan;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(name, error) || error) return scan;
-    const std::uintmax_t size = std::filesystem::file_size(name, error);
-    if (error || size < smallest_file) return scan;
-    const auto items = static_cast<int>(arrays.size());
-    if (items < 1 || items > 7) return scan;
-    WorkerPool& pool = program_pool();
-    const unsigned parts =
-        static_cast<unsigned>(std::clamp<std::uintmax_t>(size / part_size, 1, std::min(pool.size(), 16u)));
-    std::vector<Part> part(parts);
-    for (unsigned k = 0; k < parts; ++k) {
-        part[k].begin = size * k / parts;
-        part[k].end = k + 1 == parts ? std::numeric_limits<std::uint64_t>::max() : size * (k + 1) / parts;
-    }
+DataLines read_data_lines(int unit, std::span<const Check> checks, const std::vector<std::vector<double>*>& arrays) {
+    const unsigned workers = workers_for(unit);
+    DataLineReader reader(unit, checks);
+    run_on(workers, [&](unsigned) { reader.read_blocks(); });
 
-    // Between the two passes, on one thread: where each part's lines and
-    // points start.
-    bool usable = true;
-    auto between = [&]() noexcept {
-        int line = 2;
-        std::int32_t point = 0;
-        for (Part& p : part) {
-            usable = usable && !p.failed && p.lines <= std::numeric_limits<int>::max() - line &&
-                     p.points <= std::numeric_limits<std::int32_t>::max() - point;
-            if (!usable) return;
-            p.first_line = line;
-            p.first_point = point;
-            line += p.lines;
-            point += p.points;
-        }
-        scan.points = point;
-    };
-    std::barrier counted(static_cast<std::ptrdiff_t>(parts), between);
+    DataLines lines;
+    lines.points = reader.number_blocks();
+    if (reader.read_failed()) {
+        lines.failed_read = reader.next_line();
+        return lines;
+    }
+    if (lines.points == 0) return lines;
+    for (const Block& block : reader.blocks()) {
+        if (block.fault == LineFault::none) continue;
+        lines.fault = block.fault;
+        lines.fault_line = block.first_line + block.fault_line;
+        lines.fault_item = block.fault_item;
+        break;
+    }
+    if (lines.points > std::numeric_limits<std::int32_t>::max() || reader.rows_refused()) return lines;
+
     // The arrays are made one on each thread: most of the time goes to the
     // system's fresh pages, which it gives several threads at once.
+    const auto count = static_cast<std::size_t>(lines.points);
     std::atomic<bool> made{true};
-    std::barrier sized(static_cast<std::ptrdiff_t>(parts), [&]() noexcept { usable = usable && made.load(); });
-
-    auto work = [&](unsigned k) {
-        Part& p = part[k];
+    const unsigned makers = std::min(workers, static_cast<unsigned>(arrays.size()));
+    run_on(makers, [&](unsigned worker) {
         try {
-            p.failed = !for_each_line(name, p, [&](std::string_view record) {
-                ++p.lines;
-                if (!blank(record)) ++p.points;
-                return true;
-            });
-        } catch (...) {
-            p.failed = true;
+            for (std::size_t a = worker; a < arrays.size(); a += makers) arrays[a]->assign(count, 0.0);
+        } catch (const std::bad_alloc&) {
+            made.store(false);
         }
-        counted.arrive_and_wait();
-        if (usable) {
-            try {
-                for (std::size_t a = k; a < arrays.size(); a += parts)
-                    arrays[a]->assign(static_cast<std::size_t>(scan.points), 0.0);
-            } catch (const std::bad_alloc&) {
-                made.store(false);
-            }
-        }
-        sized.arrive_and_wait();
-        if (!usable) return;
-        try {
-            std::array<double, 7> values{};
-            int line = p.first_line;
-            std::int32_t point = p.first_point;
-            const bool read = for_each_line(name, p, [&](std::string_view record) {
-                if (blank(record)) {
-                    ++line;
-                    return true;
-                }
-                if (!util::split_plain_numbers(record, items, values) ||
-                    !passes(std::span<const double>(values.data(), static_cast<std::size_t>(items)))) {
-                    p.stop_line = line;
-                    p.stop_point = point;
-                    return false;
-                }
-                for (int i = 0; i < items; ++i)
-                    (*arrays[static_cast<std::size_t>(i)])[static_cast<std::size_t>(point)] = values[static_cast<std::size_t>(i)];
-                ++line;
-                ++point;
-                return true;
-            });
-            if (!read && p.stop_line == 0) {
-                // The sequential reading takes over at the part's start.
-                p.stop_line = p.first_line;
-                p.stop_point = p.first_point;
-            }
-        } catch (...) {
-            p.stop_line = p.first_line;
-            p.stop_point = p.first_point;
-        }
-    };
-
-    pool.run([&](unsigned worker) {
-        if (worker < parts) work(worker);
     });
-    if (!usable) return scan;
+    lines.stored = made.load();
+    if (!lines.stored || lines.fault != LineFault::none) return lines;
 
-    scan.done = true;
-    for (const Part& p : part) {
-        if (p.stop_line != 0) {
-            scan.stop_line = p.stop_line;
-            scan.stop_point = p.stop_point;
-            break;
+    std::deque<Block>& blocks = reader.blocks();
+    const std::size_t items = arrays.size();
+    run_on(workers, [&](unsigned worker) {
+        for (std::size_t b = worker; b < blocks.size(); b += workers) {
+            Block& block = blocks[b];
+            const auto first = static_cast<std::size_t>(block.first_point);
+            const auto points = static_cast<std::size_t>(block.points);
+            for (std::size_t i = 0; i < items; ++i) {
+                double* const column = arrays[i]->data() + first;
+                for (std::size_t p = 0; p < points; ++p) column[p] = block.rows[p * items + i];
+            }
+            block.rows = {};
         }
-    }
-    return scan;
+    });
+    return lines;
 }
 
 }  // namespace mottler

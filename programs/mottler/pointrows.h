@@ -1,34 +1,44 @@
-// A first road through the data lines of a large point file, on several
-// threads: the file is cut into parts at line starts, the lines of each part
-// are counted, and then its lines of plain numbers are read into the arrays.
-// The sequential reading takes over at the first line that this road does
-// not take, and finds there what is to be reported.
+// The data lines of a point file, read once: its records are taken in
+// blocks, and each block's lines are parsed on the program's worker threads
+// into rows of values, every value checked as it is read. When the whole file
+// is read, the arrays are made at the count's length and the rows go into them.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <span>
-#include <string>
 #include <vector>
 
 namespace mottler {
 
-struct PointScan {
-    // False: the file is to be read the sequential way from its start (it is
-    // small, no regular file, or could not be read this way).
-    bool done = false;
-    // The points of the file: its lines after the header that are not blank.
-    std::int32_t points = 0;
-    // The first line not taken (from 1; 0 when every line was taken) and the
-    // count of points before it.
-    int stop_line = 0;
-    std::int32_t stop_point = 0;
+// The check made on a value as soon as it is read. A value that is not a
+// number (NaN) never passes a "greater than" or "within" check.
+enum class Check { none, positive, bearing };
+
+// What stops the reading of a data line, in the order in which a line is
+// read: too few items; an item that is no number, or one that passes its
+// check but is not finite; an item that its check refuses.
+enum class LineFault { none, insufficient, unreadable, refused };
+
+struct DataLines {
+    // The line whose read failed (counting from 1, the header line being
+    // line 1), or 0.
+    std::int64_t failed_read = 0;
+    // The data lines that are not blank.
+    std::int64_t points = 0;
+    // Whether the arrays were made (not looked at without points or after a
+    // failed read).
+    bool stored = false;
+    // The first data line at fault, and the item (from 0) of a refused value.
+    LineFault fault = LineFault::none;
+    std::int64_t fault_line = 0;
+    int fault_item = 0;
 };
 
-// Reads the file `name` with `items` numbers a line into `arrays` (one per
-// item, sized here to the count of points); `passes(values)` tells whether
-// the values of a line pass their checks.
-PointScan scan_point_lines(const std::string& name, const std::vector<std::vector<double>*>& arrays,
-                           const std::function<bool(std::span<const double>)>& passes);
+// Reads the data lines of the point file open on `unit`, whose reading
+// stands past the header line, to the file's end. A line holds checks.size()
+// items (1 to 7), item i checked by checks[i]. When no read failed and there
+// are points, the arrays (one per item) are made with the count as length;
+// when no line is at fault they then hold the points.
+DataLines read_data_lines(int unit, std::span<const Check> checks, const std::vector<std::vector<double>*>& arrays);
 
 }  // namespace mottler
