@@ -36,6 +36,11 @@ class RecordBlock {
 public:
     explicit RecordBlock(std::size_t capacity) : data_(new char[capacity]), capacity_(capacity) {}
     std::string_view records() const { return {data_.get(), size_}; }
+    // Sets every byte: the system then gives the block its memory at once.
+    void clear() {
+        std::memset(data_.get(), 0, capacity_);
+        size_ = 0;
+    }
 
 private:
     friend class RecordReader;

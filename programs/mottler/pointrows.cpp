@@ -5,10 +5,12 @@
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
@@ -28,7 +30,7 @@ namespace {
 // The columns of a record that count, those that line_buffer would hold.
 constexpr std::size_t used_columns = util::line_buffer_length;
 // The records are read in blocks of about this size, each one piece of work.
-constexpr std::size_t block_size = std::size_t{1} << 20;
+constexpr std::size_t block_size = std::size_t{256} << 10;
 
 bool passes(Check check, double value) {
     switch (check) {
@@ -39,11 +41,26 @@ bool passes(Check check, double value) {
     return true;
 }
 
+// The records of a block: its line ends, and a last record without one.
+std::size_t count_records(std::string_view records) {
+    std::size_t count = 0;
+    const char* p = records.data();
+    const char* const end = p + records.size();
+    while (const void* newline = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
+        ++count;
+        p = static_cast<const char*>(newline) + 1;
+    }
+    return count + (p < end ? 1 : 0);
+}
+
 // The lines of one block and what became of them.
 struct Block {
     std::int64_t lines = 0;
     std::int64_t points = 0;
-    std::vector<double> rows;  // the points' values, `items` a point
+    // The points' values, item after item: item i of point p at
+    // rows[i * room + p], room being the block's count of records.
+    std::unique_ptr<double[]> rows;
+    std::size_t room = 0;
     LineFault fault = LineFault::none;
     std::int64_t fault_line = 0;  // from the block's first line, 0 on
     int fault_item = 0;
@@ -63,13 +80,13 @@ void run_on(unsigned workers, const std::function<void(unsigned)>& job) {
     });
 }
 
-// A file that one block or two hold is read on the calling thread: starting
+// A file that one block holds is read on the calling thread: starting
 // threads would cost more than they save.
 unsigned workers_for(int unit) {
     std::error_code error;
     const std::string name(util::unit_name(unit));
     if (std::filesystem::is_regular_file(name, error) && !error &&
-        std::filesystem::file_size(name, error) < 2 * block_size && !error)
+        std::filesystem::file_size(name, error) < block_size && !error)
         return 1;
     return program_pool().size();
 }
@@ -82,6 +99,9 @@ public:
     // each, until the file ends.
     void read_blocks() {
         util::RecordBlock buffer(block_size);
+        // The block's pages are first touched here, not inside the reading,
+        // where every other worker would wait for them.
+        buffer.clear();
         for (;;) {
             Block* block = nullptr;
             std::size_t index = 0;
@@ -144,6 +164,16 @@ private:
         // Behind a line at fault, lines are only counted.
         const bool after_fault = index > first_fault_.load(std::memory_order_relaxed);
         bool keep_rows = !after_fault && !rows_refused_.load(std::memory_order_relaxed);
+        if (keep_rows) {
+            // Room for every record, made once: a growing array would cost
+            // fresh pages again and again.
+            block.room = count_records(records);
+            block.rows.reset(new (std::nothrow) double[block.room * items]);
+            if (!block.rows) {
+                rows_refused_.store(true);
+                keep_rows = false;
+            }
+        }
         std::array<double, 7> values{};
         while (!records.empty()) {
             const std::string_view record = util::take_record(records).substr(0, used_columns);
@@ -157,18 +187,13 @@ private:
                 block.fault_line = line;
                 for (std::size_t seen = first_fault_.load(); index < seen && !first_fault_.compare_exchange_weak(seen, index);) {
                 }
-                block.rows = {};
+                block.rows.reset();
                 keep_rows = false;
                 continue;
             }
             if (!keep_rows) continue;
-            try {
-                block.rows.insert(block.rows.end(), values.begin(), values.begin() + static_cast<std::ptrdiff_t>(items));
-            } catch (const std::bad_alloc&) {
-                rows_refused_.store(true);
-                block.rows = {};
-                keep_rows = false;
-            }
+            const auto point = static_cast<std::size_t>(block.points - 1);
+            for (std::size_t i = 0; i < items; ++i) block.rows[i * block.room + point] = values[i];
         }
     }
 
@@ -206,35 +231,30 @@ DataLines read_data_lines(int unit, std::span<const Check> checks, const std::ve
     }
     if (lines.points > std::numeric_limits<std::int32_t>::max() || reader.rows_refused()) return lines;
 
-    // The arrays are made one on each thread: most of the time goes to the
-    // system's fresh pages, which it gives several threads at once.
+    // The arrays are made one on each thread, and filled from the rows as
+    // they are made: most of the time goes to the system's fresh pages,
+    // which it gives several threads at once.
     const auto count = static_cast<std::size_t>(lines.points);
+    const std::deque<Block>& blocks = reader.blocks();
     std::atomic<bool> made{true};
     const unsigned makers = std::min(workers, static_cast<unsigned>(arrays.size()));
     run_on(makers, [&](unsigned worker) {
-        try {
-            for (std::size_t a = worker; a < arrays.size(); a += makers) arrays[a]->assign(count, 0.0);
-        } catch (const std::bad_alloc&) {
-            made.store(false);
+        for (std::size_t i = worker; i < arrays.size(); i += makers) {
+            std::vector<double>& array = *arrays[i];
+            try {
+                array.reserve(count);
+            } catch (const std::bad_alloc&) {
+                made.store(false);
+                return;
+            }
+            if (lines.fault != LineFault::none) continue;  // the run ends: only the room counts
+            for (const Block& block : blocks) {
+                const double* const values = block.rows.get() + i * block.room;
+                array.insert(array.end(), values, values + block.points);
+            }
         }
     });
     lines.stored = made.load();
-    if (!lines.stored || lines.fault != LineFault::none) return lines;
-
-    std::deque<Block>& blocks = reader.blocks();
-    const std::size_t items = arrays.size();
-    run_on(workers, [&](unsigned worker) {
-        for (std::size_t b = worker; b < blocks.size(); b += workers) {
-            Block& block = blocks[b];
-            const auto first = static_cast<std::size_t>(block.first_point);
-            const auto points = static_cast<std::size_t>(block.points);
-            for (std::size_t i = 0; i < items; ++i) {
-                double* const column = arrays[i]->data() + first;
-                for (std::size_t p = 0; p < points; ++p) column[p] = block.rows[p * items + i];
-            }
-            block.rows = {};
-        }
-    });
     return lines;
 }
 
