@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <string>
 #include <vector>
@@ -29,6 +33,88 @@ TEST(Units, RecordsAreLinesWithoutTheirLineEnds) {
     EXPECT_EQ(records_of(""), V{});
     const std::string wide(3'000'000, 'w');
     EXPECT_EQ(records_of(wide + "\nend\n"), (V{wide, "end"}));
+}
+
+std::vector<std::string> records_of(const std::string& content, std::size_t keep) {
+    test_support::ScratchDir scratch;
+    const std::string path = scratch.write("in.txt", content);
+    EXPECT_TRUE(util::open_unit(12, path, util::Access::read, util::Form::formatted));
+    std::vector<std::string> records;
+    std::string_view record;
+    util::ReadOutcome outcome;
+    while ((outcome = util::read_record(12, record, keep)) == util::ReadOutcome::done) records.emplace_back(record);
+    EXPECT_EQ(outcome, util::ReadOutcome::end);
+    util::close_unit(12);
+    return records;
+}
+
+// The same records taken in blocks: each cut to `keep` by its reader.
+std::vector<std::string> records_in_blocks(const std::string& content, std::size_t keep) {
+    test_support::ScratchDir scratch;
+    const std::string path = scratch.write("in.txt", content);
+    EXPECT_TRUE(util::open_unit(12, path, util::Access::read, util::Form::formatted));
+    std::vector<std::string> records;
+    util::RecordBlock block(100'000);
+    util::ReadOutcome outcome;
+    while ((outcome = util::read_records(12, block, keep)) == util::ReadOutcome::done) {
+        EXPECT_FALSE(block.records().empty());
+        for (std::string_view rest = block.records(); !rest.empty();)
+            records.emplace_back(util::take_record(rest).substr(0, keep));
+    }
+    EXPECT_EQ(outcome, util::ReadOutcome::end);
+    util::close_unit(12);
+    return records;
+}
+
+TEST(Units, ARecordIsHeldOnlyAsFarAsItsReaderUsesIt) {
+    using V = std::vector<std::string>;
+    const std::string wide(3'000'000, 'w');
+    const struct {
+        std::string content;
+        std::size_t keep;
+        V records;
+    } rows[] = {
+        {"abcdef\nxy\r\nz", 3, {"abc", "xy", "z"}},
+        {"abcdef\nxy\r\nz", 0, {"", "", ""}},
+        {"abc\r\nab\r\nabcd", 3, {"abc", "ab", "abc"}},
+        {"abc\r\r\n\n\nx\r", 4, {"abc\r", "", "", "x\r"}},
+        // Longer than the reader's chunks and than the blocks: passed over
+        // up to its line end, whether one follows or not.
+        {wide + "\r\nend\n" + wide, 5, {"wwwww", "end", "wwwww"}},
+        {"a\n" + wide + "\n" + std::string(999, 'v') + "\r\n", 1000, {"a", wide.substr(0, 1000), std::string(999, 'v')}},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(records_of(row.content, row.keep), row.records) << row.content.substr(0, 20);
+        EXPECT_EQ(records_in_blocks(row.content, row.keep), row.records) << row.content.substr(0, 20);
+    }
+}
+
+// A record without a line end (a device that never ends one) is gathered no
+// further than it is used.
+TEST(Units, ARecordWithoutALineEndCostsNoMoreMemoryThanItsReaderUses) {
+    test_support::ScratchDir scratch;
+    const std::string path = scratch.file("zeros");
+    std::ofstream(path, std::ios::binary).close();
+    std::filesystem::resize_file(path, std::uintmax_t{256} << 20);  // 256 MiB of NUL bytes
+    const auto peak_kib = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss;
+    };
+    const long before = peak_kib();
+    ASSERT_TRUE(util::open_unit(12, path, util::Access::read, util::Form::formatted));
+    std::string field(1000, ' ');
+    ASSERT_EQ(util::read_field(12, field), util::ReadOutcome::done);
+    EXPECT_EQ(field, std::string(1000, '\0'));
+    EXPECT_EQ(util::read_field(12, field), util::ReadOutcome::end);
+    ASSERT_TRUE(util::rewind_unit(12));
+    util::RecordBlock block(1 << 20);
+    ASSERT_EQ(util::read_records(12, block, 1000), util::ReadOutcome::done);
+    EXPECT_GE(block.records().size(), 1000u);
+    EXPECT_LE(block.records().size(), 1001u);
+    EXPECT_EQ(util::read_records(12, block, 1000), util::ReadOutcome::end);
+    util::close_unit(12);
+    EXPECT_LT(peak_kib() - before, 32 * 1024) << "KiB more at the peak";
 }
 
 TEST(Units, FieldReadsCutAndPad) {
