@@ -226,6 +226,11 @@ private:
     std::vector<std::uint32_t> members_;
 };
 
+// What became of a target's computation: a target out of reach of every
+// source point, or one whose values are not all finite (from finite inputs
+// whose products or quotients overflow), ends the run.
+enum class TargetOutcome : std::uint8_t { computed, too_far, not_finite };
+
 // What one worker needs for its targets, on cache lines of its own.
 struct alignas(64) Scratch {
     std::vector<double> block_sum;
@@ -269,8 +274,8 @@ public:
     }
 
     // Target j for the block, its values into out[k * out_stride] for the
-    // block's realisations k; false when no source point is within reach.
-    bool compute(std::size_t j, const Block& block, Scratch& scratch, double* out, std::size_t out_stride) const {
+    // block's realisations k; what stops the run, if anything.
+    TargetOutcome compute(std::size_t j, const Block& block, Scratch& scratch, double* out, std::size_t out_stride) const {
         switch (setup_.function) {
             case 'x': return compute_as<'x'>(j, block, scratch, out, out_stride);
             case 'g': return compute_as<'g'>(j, block, scratch, out, out_stride);
@@ -324,7 +329,8 @@ private:
     }
 
     template <char F>
-    bool compute_as(std::size_t j, const Block& block, Scratch& scratch, double* out, std::size_t out_stride) const {
+    TargetOutcome compute_as(std::size_t j, const Block& block, Scratch& scratch, double* out,
+                             std::size_t out_stride) const {
         const SourcePoints& src = setup_.source;
         const TargetPoints& t = setup_.target;
         const Shape s = shape_of(setup_, j);
@@ -371,7 +377,7 @@ private:
         double* const block_sum = scratch.block_sum.data();
         const double w2 =
             weighted_sums(block_sum, work_.iid.data(), work_.stride, weights, within, (block.nb + group - 1) / group);
-        if (w2 == 0.0) return false;
+        if (w2 == 0.0) return TargetOutcome::too_far;
 
         double mean = t.m[j];
         double variance = t.var[j];
@@ -410,14 +416,16 @@ private:
         const double factor = std::sqrt(variance / w2);
         const bool log_domain = setup_.domain != 'n';
         const double upper = setup_.upper_limit, lower = setup_.lower_limit;
+        bool all_finite = true;
         for (std::size_t k = 0; k < block.nb; ++k) {
             const double z = factor * block_sum[k] + mean;
             double value = log_domain ? std::pow(10.0, z) : z;
             if (value > upper) value = upper;
             if (value < lower) value = lower;
+            all_finite = all_finite && std::isfinite(value);
             out[k * out_stride] = value;
         }
-        return true;
+        return all_finite ? TargetOutcome::computed : TargetOutcome::not_finite;
     }
 
     const MottlerSetup& setup_;
@@ -505,9 +513,10 @@ void run_block_loop(const MottlerSetup& setup, WorkArrays& work, WorkerPool& poo
     } catch (const std::bad_alloc&) {
         fatal_end(" Cannot allocate sufficient memory to continue execution.");
     }
-    // The first target of each chunk that no source point reaches, or none.
+    // The first target of each chunk that ends the run, or none, and why.
     constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
-    std::vector<std::size_t> too_far(chunks, none);
+    std::vector<std::size_t> stopped(chunks, none);
+    std::vector<TargetOutcome> stop_reason(chunks, TargetOutcome::computed);
 
     Progress progress(targets);
     std::size_t b = 0;
@@ -525,6 +534,7 @@ void run_block_loop(const MottlerSetup& setup, WorkArrays& work, WorkerPool& poo
         progress.start();
 
         std::size_t failed = none;
+        TargetOutcome failure = TargetOutcome::computed;
         run_in_order(
             pool, chunks, window,
             [&](std::size_t c, unsigned worker) {
@@ -534,8 +544,10 @@ void run_block_loop(const MottlerSetup& setup, WorkArrays& work, WorkerPool& poo
                 const std::size_t first = c * chunk, end = std::min(targets, first + chunk), count = end - first;
                 std::vector<double>& tile = scratch[worker].tile;
                 for (std::size_t j = first; j < end; ++j) {
-                    if (!generation.compute(j, block, scratch[worker], tile.data() + (j - first), count)) {
-                        too_far[c] = j;
+                    const TargetOutcome outcome = generation.compute(j, block, scratch[worker], tile.data() + (j - first), count);
+                    if (outcome != TargetOutcome::computed) {
+                        stopped[c] = j;
+                        stop_reason[c] = outcome;
                         return;
                     }
                 }
@@ -551,8 +563,9 @@ void run_block_loop(const MottlerSetup& setup, WorkArrays& work, WorkerPool& poo
                 const std::size_t end = std::min(targets, (c + 1) * chunk);
                 for (std::size_t j = c * chunk; j < end; ++j) {
                     progress.step(j + 1);
-                    if (too_far[c] == j) {
+                    if (stopped[c] == j) {
                         failed = j;
+                        failure = stop_reason[c];
                         return false;
                     }
                 }
@@ -563,6 +576,10 @@ void run_block_loop(const MottlerSetup& setup, WorkArrays& work, WorkerPool& poo
             workers);
         if (failed != none) {
             if (block_lines) block_lines->withdraw();
+            if (failure == TargetOutcome::not_finite)
+                fatal_end(" Field value at target point " + number_text(failed + 1) +
+                          " is not a finite number: the values of this point, or of the points near it, are too "
+                          "large or too small to compute with.");
             fatal_end(" Target point " + number_text(failed + 1) +
                       " is too far from all source points for spatial integration to take place. Increase source "
                       "point density or range of local averaging function.");

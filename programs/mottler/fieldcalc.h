@@ -82,7 +82,8 @@ void allocate_work_arrays(const MottlerSetup& setup, WorkArrays& work);
 // The block loop: for each block its console line, its deviates, then every
 // target point, computed on the pool's threads, with the progress counts on
 // the console exactly as one thread would write them. A target with no
-// source point within reach ends the run with its fatal message.
+// source point within reach, or one whose values are not all finite, ends the
+// run with its fatal message.
 // `use_index` false visits every source point for every target (the plain
 // computation, which gives the same values). With `lines`, each target's line
 // is made and written during the last block; `final_values` learns how far

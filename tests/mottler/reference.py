@@ -6,8 +6,9 @@ a time, with no code of the program: it reads the point files (and an IID
 file), draws the deviates, forms the moving averages and writes the CSV and
 binary field files. On standard output it writes what the generation shows
 on the console after the dialogue (block lines, progress counts, closing
-lines); a target out of reach of every source ends it with status 1 and the
-fatal message on standard error, the console text up to that point written.
+lines); a target out of reach of every source, or one with a value that is
+not finite, ends it with status 1 and the fatal message on standard error,
+the console text up to that point written.
 
   reference.py --source s.dat --target t.dat [--conditioning c.dat]
                [--iid file] [--domain n|l] [--function s|x|g|p] [--power P]
@@ -273,6 +274,10 @@ def main():
                         value = a.upper
                     if value < a.lower:
                         value = a.lower
+                    if not math.isfinite(value):
+                        raise Fatal(f" Field value at target point {j + 1} is not a finite number: the values of "
+                                    "this point, or of the points near it, are too large or too small to compute "
+                                    "with.")
                     field[r][j] = value
     except Fatal as fatal:
         out.flush()
