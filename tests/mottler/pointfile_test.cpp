@@ -1,8 +1,9 @@
-// Large point files, which are counted and read on several threads before
-// the sequential reading takes over at the first line that road does not
-// take: the points, their order and the line numbers of messages are those
-// of reading the file line by line.
+// Point files, read once, large ones on several threads: the points, their
+// order and the line numbers of messages are those of reading the file line
+// by line.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
 
 #include <cstdlib>
 #include <filesystem>
@@ -33,8 +34,8 @@ std::filesystem::path scratch_file(const std::string& name) {
 
 // A target file of about a MiB: plain lines with blank lines, tabs and
 // commas, line ends with carriage returns, lines longer than the 1000
-// columns that count, and now and then a number that only the whole road
-// reads (more digits than the quick one takes); the last line has no line
+// columns that count, and now and then a number that only the slow path
+// reads (more digits than the fast path takes); the last line has no line
 // end. `expected` gets each point's seven values as strtod reads them.
 std::string large_target_file(std::vector<std::vector<double>>& expected, int faulty_line = 0) {
     std::mt19937_64 random(7);
@@ -52,7 +53,7 @@ std::string large_target_file(std::vector<std::vector<double>>& expected, int fa
             std::snprintf(word, sizeof word, "%.17g", item == 6 ? uniform(random) * 0.36 - 180.0 : uniform(random));
             words.push_back(word);
         }
-        if (point % 1777 == 5) words[2] = "9007199254740993.25";  // beyond the quick road
+        if (point % 1777 == 5) words[2] = "9007199254740993.25";  // beyond the fast path
         ++line;
         if (line == faulty_line) words[3] = "-1";  // a variance that is refused
         std::vector<double> values;
@@ -142,6 +143,74 @@ TEST(LargePointFile, ConditioningAndSourceFilesTooWithTheirOwnChecks) {
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.console.find(" Area must be greater than zero at line 45002 "), std::string::npos)
         << refused.console;
+}
+
+// Values that read as NaN or infinite: refused with the check's message where
+// the check refuses them, else as a line that cannot be read. Each file is
+// read small, and again behind 30,000 good lines, where the lines are
+// parsed on several threads.
+TEST(PointFile, ValuesThatAreNotFiniteArePassedByNoCheck) {
+    const struct {
+        mottler::PointKind kind;
+        std::string header, line, message;
+    } rows[] = {
+        {mottler::PointKind::source, "x y area", "nan nan 1", " Error encountered in reading line "},
+        {mottler::PointKind::source, "x y area", "1 2 1e400", " Error encountered in reading line "},
+        {mottler::PointKind::source, "x y area", "1 2 -inf", " Area must be greater than zero at line "},
+        {mottler::PointKind::source, "x y area", "1 2 nan", " Area must be greater than zero at line "},
+        {mottler::PointKind::target, "x y mean var aa anis bearing", "1 2 nan 1 20 1 0", " Error encountered in reading line "},
+        {mottler::PointKind::target, "x y mean var aa anis bearing", "1 2 0 Infinity 20 1 0", " Error encountered in reading line "},
+        {mottler::PointKind::target, "x y mean var aa anis bearing", "1 2 0 NaN 20 1 0", " Variance must be greater than zero at line "},
+        {mottler::PointKind::target, "x y mean var aa anis bearing", "1 2 0 1 1e999 1 0", " Error encountered in reading line "},
+        {mottler::PointKind::target, "x y mean var aa anis bearing", "1 2 0 1 20 inf 0", " Error encountered in reading line "},
+        {mottler::PointKind::target, "x y mean var aa anis bearing", "1 2 0 1 20 1 inf", " Bearing must not be less than -360 degrees"},
+        {mottler::PointKind::conditioning, "x y value", "1 -1e309 0", " Error encountered in reading line "},
+        {mottler::PointKind::conditioning, "x y value", "1 2 nan", " Error encountered in reading line "},
+    };
+    for (const auto& row : rows) {
+        const std::string good = row.kind == mottler::PointKind::target ? "1 1 1 1 1 1 1\n" : "1 1 1\n";
+        for (const int before : {1, 30000}) {
+            std::string text = row.header + "\n";
+            for (int k = 1; k < before; ++k) text += good;
+            text += row.line + "\n" + good;
+            const Reading reading = read_point_file(row.kind, text);
+            EXPECT_EQ(reading.status, 1) << row.line;
+            EXPECT_NE(reading.console.find(row.message), std::string::npos) << row.line << ":" << reading.console;
+            EXPECT_NE(reading.console.find("line " + std::to_string(before + 1) + " of file "), std::string::npos)
+                << row.line << " after " << before << " lines:" << reading.console;
+        }
+    }
+}
+
+// A data line without a line end is held no further than its first 1000
+// columns, which are all that count.
+TEST(PointFile, ALineWithoutALineEndCostsNoMoreMemoryThanItsColumnsThatCount) {
+    const auto path = scratch_file("zeros.dat");
+    std::ofstream(path, std::ios::binary) << "x y area\n1 2 3\n";
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) + (std::uintmax_t{256} << 20));
+    const auto peak_kib = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss;
+    };
+    const long before = peak_kib();
+    const int unit = util::nextunit();
+    ASSERT_TRUE(util::open_unit(unit, path.string(), util::Access::read, util::Form::formatted));
+    util::console_flush();
+    testing::internal::CaptureStdout();
+    int status = 0;
+    try {
+        MottlerSetup setup;
+        mottler::read_point_file(mottler::PointKind::source, unit, "zeros.dat", setup);
+    } catch (const util::RunEnd& end) {
+        status = end.status;
+    }
+    util::close_files();
+    util::console_flush();
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(console.find(" Insufficient items on line 3 of file zeros.dat."), std::string::npos) << console;
+    EXPECT_LT(peak_kib() - before, 64 * 1024) << "KiB more at the peak";
 }
 
 }  // namespace
