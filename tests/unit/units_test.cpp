@@ -3,7 +3,6 @@
 
 #include <filesystem>
 #include <fstream>
-
 #include <string>
 #include <vector>
 
@@ -12,14 +11,14 @@
 
 namespace {
 
-std::vector<std::string> records_of(const std::string& content) {
+std::vector<std::string> records_of(const std::string& content, std::size_t keep = util::whole_record) {
     test_support::ScratchDir scratch;
     const std::string path = scratch.write("in.txt", content);
     EXPECT_TRUE(util::open_unit(12, path, util::Access::read, util::Form::formatted));
     std::vector<std::string> records;
     std::string_view record;
     util::ReadOutcome outcome;
-    while ((outcome = util::read_record(12, record)) == util::ReadOutcome::done) records.emplace_back(record);
+    while ((outcome = util::read_record(12, record, keep)) == util::ReadOutcome::done) records.emplace_back(record);
     EXPECT_EQ(outcome, util::ReadOutcome::end);
     util::close_unit(12);
     return records;
@@ -33,19 +32,6 @@ TEST(Units, RecordsAreLinesWithoutTheirLineEnds) {
     EXPECT_EQ(records_of(""), V{});
     const std::string wide(3'000'000, 'w');
     EXPECT_EQ(records_of(wide + "\nend\n"), (V{wide, "end"}));
-}
-
-std::vector<std::string> records_of(const std::string& content, std::size_t keep) {
-    test_support::ScratchDir scratch;
-    const std::string path = scratch.write("in.txt", content);
-    EXPECT_TRUE(util::open_unit(12, path, util::Access::read, util::Form::formatted));
-    std::vector<std::string> records;
-    std::string_view record;
-    util::ReadOutcome outcome;
-    while ((outcome = util::read_record(12, record, keep)) == util::ReadOutcome::done) records.emplace_back(record);
-    EXPECT_EQ(outcome, util::ReadOutcome::end);
-    util::close_unit(12);
-    return records;
 }
 
 // The same records taken in blocks: each cut to `keep` by its reader.
