@@ -151,6 +151,8 @@ ReadOutcome read_record(int unit, std::string_view& record);
 ReadOutcome read_record(int unit, std::string_view& record, std::size_t keep);
 
 // The next whole records of the file into `block` (RecordReader::next_records).
+// Worker threads may call it, one call at a time, while no other thread opens
+// or closes a unit.
 ReadOutcome read_records(int unit, RecordBlock& block, std::size_t keep);
 
 // The next record read in the form (A) into `text`, whose length is the

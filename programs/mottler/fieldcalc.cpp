@@ -275,7 +275,8 @@ public:
 
     // Target j for the block, its values into out[k * out_stride] for the
     // block's realisations k; what stops the run, if anything.
-    TargetOutcome compute(std::size_t j, const Block& block, Scratch& scratch, double* out, std::size_t out_stride) const {
+    TargetOutcome compute(std::size_t j, const Block& block, Scratch& scratch, double* out,
+                          std::size_t out_stride) const {
         switch (setup_.function) {
             case 'x': return compute_as<'x'>(j, block, scratch, out, out_stride);
             case 'g': return compute_as<'g'>(j, block, scratch, out, out_stride);
@@ -544,7 +545,8 @@ void run_block_loop(const MottlerSetup& setup, WorkArrays& work, WorkerPool& poo
                 const std::size_t first = c * chunk, end = std::min(targets, first + chunk), count = end - first;
                 std::vector<double>& tile = scratch[worker].tile;
                 for (std::size_t j = first; j < end; ++j) {
-                    const TargetOutcome outcome = generation.compute(j, block, scratch[worker], tile.data() + (j - first), count);
+                    const TargetOutcome outcome =
+                        generation.compute(j, block, scratch[worker], tile.data() + (j - first), count);
                     if (outcome != TargetOutcome::computed) {
                         stopped[c] = j;
                         stop_reason[c] = outcome;

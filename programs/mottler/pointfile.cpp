@@ -102,7 +102,8 @@ bool header_passes(const KindLayout& layout) {
 
 // Lines past the 32-bit range of i2a's numbers are named by its largest.
 std::string line_text(std::int64_t line) {
-    const auto number = static_cast<std::int32_t>(std::min<std::int64_t>(line, std::numeric_limits<std::int32_t>::max()));
+    const auto number =
+        static_cast<std::int32_t>(std::min<std::int64_t>(line, std::numeric_limits<std::int32_t>::max()));
     return std::string(util::trim_right(util::i2a(number, 10)));
 }
 
@@ -162,7 +163,8 @@ void read_point_file(PointKind kind, int unit, std::string_view name, MottlerSet
     std::vector<std::vector<double>*> arrays = arrays_of(kind, setup);
     std::array<Check, 7> checks{};
     for (int i = 0; i < n; ++i) checks[static_cast<std::size_t>(i)] = layout.checks[static_cast<std::size_t>(i)].check;
-    const DataLines lines = read_data_lines(unit, std::span<const Check>(checks.data(), static_cast<std::size_t>(n)), arrays);
+    const DataLines lines =
+        read_data_lines(unit, std::span<const Check>(checks.data(), static_cast<std::size_t>(n)), arrays);
 
     // The faults in the order in which a counting pass, the arrays' creation
     // and a data pass would meet them.

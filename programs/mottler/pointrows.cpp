@@ -159,6 +159,13 @@ private:
         return words.outcome == util::NumberWords::Outcome::read ? LineFault::none : LineFault::unreadable;
     }
 
+    // Block `index` holds a line at fault: the blocks behind it keep no rows.
+    void note_fault(std::size_t index) {
+        std::size_t seen = first_fault_.load();
+        while (index < seen && !first_fault_.compare_exchange_weak(seen, index)) {
+        }
+    }
+
     void parse(std::string_view records, std::size_t index, Block& block) {
         const std::size_t items = checks_.size();
         // Behind a line at fault, lines are only counted.
@@ -185,8 +192,7 @@ private:
             if (fault != LineFault::none) {
                 block.fault = fault;
                 block.fault_line = line;
-                for (std::size_t seen = first_fault_.load(); index < seen && !first_fault_.compare_exchange_weak(seen, index);) {
-                }
+                note_fault(index);
                 block.rows.reset();
                 keep_rows = false;
                 continue;
