@@ -187,6 +187,9 @@ bool store_value(const Cursor& cursor, std::string_view value, bool quoted) {
         case FreeItem::Kind::text:
             store_text(cursor.target<std::string>(), value);
             return true;
+        case FreeItem::Kind::name:
+            cursor.target<std::string>().assign(value);
+            return true;
         case FreeItem::Kind::int32:
             return !quoted && read_integer_field(value, cursor.target<std::int32_t>());
         case FreeItem::Kind::real32:
@@ -254,6 +257,8 @@ ReadOutcome free_read(int unit, std::span<const FreeItem> items) {
     }
     return ReadOutcome::done;
 }
+
+ReadOutcome free_read_name(int unit, std::string& name) { return free_read(unit, {FreeItem::name(name)}); }
 
 ReadOutcome free_read(int unit, std::initializer_list<FreeItem> items) {
     return free_read(unit, std::span<const FreeItem>(items.begin(), items.size()));

@@ -26,7 +26,7 @@ namespace util {
 // also ends the read, unless the item is made with_slashes.
 class FreeItem {
 public:
-    enum class Kind { int32, real32, real64, text };
+    enum class Kind { int32, real32, real64, text, name };
 
     FreeItem(std::int32_t& v) : kind_(Kind::int32), count_(1), target_(&v) {}
     FreeItem(float& v) : kind_(Kind::real32), count_(1), target_(&v) {}
@@ -66,6 +66,14 @@ public:
         return item;
     }
 
+    // A file name: a text taken whole (the string takes the value's
+    // length), with its slashes (with_slashes).
+    static FreeItem name(std::string& text) {
+        FreeItem item = with_slashes(FreeItem(text));
+        item.kind_ = Kind::name;
+        return item;
+    }
+
     Kind kind() const { return kind_; }
     bool finite_only() const { return finite_only_; }
     bool slash_ends_read() const { return slash_ends_read_; }
@@ -101,5 +109,9 @@ ReadOutcome free_read(int unit, std::span<const FreeItem> items);
 // answer that cannot be read brings the prompt again. The end of the console
 // input ends the run (status 2).
 void ask_free_value(std::string_view prompt, FreeItem item);
+
+// The first value of the next records as a file name (FreeItem::name): a
+// path with slashes is taken whole, a quoted name as any quoted text.
+ReadOutcome free_read_name(int unit, std::string& name);
 
 }  // namespace util

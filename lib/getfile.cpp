@@ -1,13 +1,9 @@
 #include <algorithm>
 #include <cstddef>
+#include <string>
 
-#include "console.h"
-#include "defn.h"
 #include "files.h"
-#include "keyread.h"
 #include "textfield.h"
-#include "units.h"
-#include "writmess.h"
 
 namespace util {
 
@@ -62,34 +58,8 @@ void getfile(int& ifail, std::string_view text, std::string& name, int ibeg, int
     name = left_adjusted(field(span(start + 1, closing - 1), name.size()));
 }
 
-}  // namespace util
-
-namespace util::detail {
-
-bool ask_file_name(std::string_view prompt, std::string& file_name, std::size_t name_length) {
-    const std::string question = std::string(trim_right(prompt)) + " ";
-    std::string name(name_length, ' ');
-    for (;;) {
-        console_write(question);
-        file_name = read_answer(file_name.size());
-        if (is_blank(file_name)) continue;
-        left_adjust(file_name);
-        if (is_escape_answer(file_name)) {
-            escape_flag = 1;
-            return false;
-        }
-        int ifail = 0;
-        int iend = static_cast<int>(last_nonblank(file_name));
-        getfile(ifail, file_name, name, 1, iend);
-        if (ifail != 0) continue;
-        file_name = field(name, file_name.size());
-        if (file_is_open(file_name)) {
-            set_amessage(" File " + std::string(trim_right(file_name)) + " is already open  - try again.");
-            write_message({.increment = 1});
-            continue;
-        }
-        return true;
-    }
+std::string indexed_file_name(std::string_view base, std::int32_t index) {
+    return std::string(trim_right(base)) + "." + std::to_string(index);
 }
 
-}  // namespace util::detail
+}  // namespace util

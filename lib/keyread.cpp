@@ -44,6 +44,10 @@ bool is_escape_answer(std::string_view answer) {
     return std::string_view(escape_chars).find(std::string_view(pair, 2)) != std::string_view::npos;
 }
 
+bool is_letter_escape(std::string_view answer) {
+    return answer.size() >= 2 && (answer[0] == 'e' || answer[0] == 'E') && answer[1] == ' ';
+}
+
 int int_key_read(std::int32_t& value) { return key_read<std::int32_t>(value, a2i); }
 
 int real_key_read(float& value) { return key_read<float>(value, a2r); }

@@ -11,6 +11,11 @@ namespace util {
 // of escape_chars ("E ", "e ", "~e"). A blank answer is never the escape answer.
 bool is_escape_answer(std::string_view answer);
 
+// The narrower test of a few questions: the answer as typed (not
+// left-adjusted) begins with "E " or "e "; the letter alone counts too in a
+// blank-filled field.
+bool is_letter_escape(std::string_view answer);
+
 // Keyboard reads of one console line (cut to 50 characters): -1 blank answer;
 // 0 a number read, or the escape answer (escape_flag set, value unchanged);
 // 1 not a number of the wanted kind, a real answer that reads as infinite or

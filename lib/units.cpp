@@ -3,15 +3,20 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <system_error>
+#include <unordered_set>
 #include <vector>
 
+#include "fileid.h"
+#include "files.h"
 #include "runend.h"
 #include "textfield.h"
 
@@ -165,6 +170,15 @@ void RecordReader::reset() {
     failed_ = false;
 }
 
+void RecordReader::preload(std::string_view bytes) {
+    const std::size_t size = std::max(read_chunk_size, bytes.size() * 2);
+    buffer_.reset(new char[size]);
+    buffer_size_ = size;
+    std::memcpy(buffer_.get(), bytes.data(), bytes.size());
+    begin_ = 0;
+    end_ = bytes.size();
+}
+
 namespace {
 
 struct UnitEntry {
@@ -172,6 +186,11 @@ struct UnitEntry {
     Form form = Form::formatted;
     Access access = Access::read;
     std::FILE* file = nullptr;
+    std::optional<FileId> id;  // the file the stream is open on
+    // Bytes of a byte-stream file already read (by the content test) and not
+    // yet handed out.
+    std::string lookahead;
+    std::size_t lookahead_used = 0;
     bool owns_file = true;  // false for the console streams
     // The stream buffer of written and byte-stream files; it must outlive
     // the stream, so the entry owns it.
@@ -182,6 +201,34 @@ struct UnitEntry {
 };
 
 std::array<std::unique_ptr<UnitEntry>, last_file_unit + 1> table;
+
+// A series the run will read, noted before its files are opened.
+struct Series {
+    std::string base;
+    std::int32_t first = 0;
+    std::int32_t last = 0;
+};
+
+// Every file the run has opened for reading, and the series it will read.
+// Worker threads open files too, hence the lock.
+struct Inputs {
+    std::mutex lock;
+    std::unordered_set<FileId, FileIdHash> files_read;
+    std::vector<Series> series;
+};
+
+Inputs& inputs() {
+    static Inputs record;
+    return record;
+}
+
+bool file_was_read(const std::string& name) {
+    const std::optional<FileId> id = file_id(name);
+    if (!id) return false;
+    Inputs& record = inputs();
+    const std::lock_guard<std::mutex> guard(record.lock);
+    return record.files_read.count(*id) != 0;
+}
 
 // The console's entries are made when first used.
 [[gnu::noinline]] UnitEntry* console_entry(int unit) {
@@ -225,6 +272,67 @@ ReadOutcome read_console_record(UnitEntry& entry, std::string_view& record) {
     return ReadOutcome::done;
 }
 
+// The path a name leads to once its symbolic links are followed (a link to a
+// file that does not exist yet leads to where the file will be made).
+std::filesystem::path resolved_path(const std::string& name) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path path = fs::absolute(name, error);
+    if (error) return fs::path(name);
+    // A bound on the links followed, as the platform has one for a loop.
+    for (int links = 0; links < 40 && fs::is_symlink(path, error); ++links) {
+        const fs::path target = fs::read_symlink(path, error);
+        if (error) break;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    const fs::path canonical = fs::weakly_canonical(path, error);
+    return error ? path.lexically_normal() : canonical;
+}
+
+// Whether `file_name` is the name of a file of the series: the series' base
+// name (its last component), a full stop and an index of the range as
+// indexed_file_name writes it.
+bool is_series_name(std::string_view file_name, std::string_view stem, const Series& series) {
+    if (file_name.size() <= stem.size() + 1 || file_name.substr(0, stem.size()) != stem ||
+        file_name[stem.size()] != '.')
+        return false;
+    const std::string_view index_text = file_name.substr(stem.size() + 1);
+    std::int64_t index = 0;
+    const auto [end, error] = std::from_chars(index_text.data(), index_text.data() + index_text.size(), index);
+    if (error != std::errc() || end != index_text.data() + index_text.size()) return false;
+    if (index < series.first || index > series.last) return false;
+    return std::to_string(index) == index_text;
+}
+
+// Whether a file of the series is, or will be, the file that `name` leads to:
+// by its path, so that a file still to be made counts, or as the same file
+// that one of the series' names leads to (links of any kind).
+bool is_series_file(const std::string& name, const Series& series) {
+    namespace fs = std::filesystem;
+    const fs::path base = fs::absolute(fs::path(series.base));
+    const std::string stem = base.filename().string();
+    std::error_code error;
+    const fs::path folder = fs::weakly_canonical(base.parent_path(), error);
+    const fs::path path = resolved_path(name);
+    if (!error && path.parent_path() == folder && is_series_name(path.filename().string(), stem, series))
+        return true;
+
+    const std::optional<FileId> id = file_id(name);
+    if (!id) return false;
+    fs::directory_iterator entries(base.parent_path(), error);
+    if (!error) {
+        for (const fs::directory_entry& entry : entries)
+            if (is_series_name(entry.path().filename().string(), stem, series) &&
+                file_id(entry.path().string()) == id)
+                return true;
+        return false;
+    }
+    // A folder that cannot be listed can still be read by name.
+    for (std::int64_t index = series.first; index <= series.last; ++index)
+        if (file_id(indexed_file_name(series.base, static_cast<std::int32_t>(index))) == id) return true;
+    return false;
+}
+
 bool write_raw(UnitEntry* entry, const void* data, std::size_t size) {
     if (!entry || !entry->file || entry->access != Access::write) return false;
     if (entry->failed) return false;
@@ -241,6 +349,7 @@ bool open_unit(int unit, std::string_view name, Access access, Form form) {
     if (path.empty()) return false;
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) return false;
+    if (access == Access::write && file_was_read(path)) return false;
     std::FILE* file = std::fopen(path.c_str(), access == Access::read ? "rb" : "wb");
     if (!file) return false;
     auto entry = std::make_unique<UnitEntry>();
@@ -248,6 +357,12 @@ bool open_unit(int unit, std::string_view name, Access access, Form form) {
     entry->form = form;
     entry->access = access;
     entry->file = file;
+    entry->id = file_id(file);
+    if (access == Access::read && entry->id) {
+        Inputs& record = inputs();
+        const std::lock_guard<std::mutex> guard(record.lock);
+        record.files_read.insert(*entry->id);
+    }
     if (access == Access::write || form == Form::unformatted) {
         entry->stream_buffer = std::make_unique<char[]>(stream_buffer_size);
         std::setvbuf(file, entry->stream_buffer.get(), _IOFBF, stream_buffer_size);
@@ -262,33 +377,55 @@ bool unit_is_open(int unit) {
 }
 
 bool file_is_open(std::string_view name) {
-    const std::filesystem::path path{std::string(trim_right(name))};
+    const std::optional<FileId> id = file_id(std::string(trim_right(name)));
+    if (!id) return false;
     for (int unit = 0; unit <= last_file_unit; ++unit) {
         if (is_console(unit) || !table[unit]) continue;
-        std::error_code error;
-        if (std::filesystem::equivalent(path, table[unit]->name, error)) return true;
-        if (error && std::filesystem::weakly_canonical(path, error) ==
-                         std::filesystem::weakly_canonical(table[unit]->name, error))
-            return true;
+        if (table[unit]->id == id) return true;
     }
     return false;
 }
 
-std::optional<bool> file_is_unformatted(std::string_view name) {
+bool file_is_input(std::string_view name) {
     const std::string path(trim_right(name));
-    std::error_code error;
-    if (path.empty() || std::filesystem::is_directory(path, error)) return std::nullopt;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return std::nullopt;
-    unsigned char bytes[4096];
-    const std::size_t got = std::fread(bytes, 1, sizeof bytes, file);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) return std::nullopt;
+    if (file_was_read(path)) return true;
+    Inputs& record = inputs();
+    const std::lock_guard<std::mutex> guard(record.lock);
+    for (const Series& series : record.series)
+        if (is_series_file(path, series)) return true;
+    return false;
+}
+
+void note_series_to_read(std::string_view base, std::int32_t first, std::int32_t last) {
+    Inputs& record = inputs();
+    const std::lock_guard<std::mutex> guard(record.lock);
+    record.series.push_back({std::string(base), first, last});
+}
+
+void forget_inputs() {
+    Inputs& record = inputs();
+    const std::lock_guard<std::mutex> guard(record.lock);
+    record.files_read.clear();
+    record.series.clear();
+}
+
+std::optional<bool> unit_is_unformatted(int unit) {
+    UnitEntry* entry = entry_of(unit);
+    if (!entry || is_console(unit) || entry->access != Access::read) return std::nullopt;
+    char bytes[4096];
+    const std::size_t got = std::fread(bytes, 1, sizeof bytes, entry->file);
+    if (std::ferror(entry->file)) return std::nullopt;
+    const std::string_view looked_at(bytes, got);
+    if (entry->form == Form::formatted) {
+        entry->records.preload(looked_at);
+    } else {
+        entry->lookahead.assign(looked_at);
+        entry->lookahead_used = 0;
+    }
     // Text holds printable characters, tabs, line ends and form feeds; any
     // other control byte, NUL above all, marks a binary file.
-    for (std::size_t k = 0; k < got; ++k) {
-        const unsigned char c = bytes[k];
+    for (const char byte : looked_at) {
+        const auto c = static_cast<unsigned char>(byte);
         if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v') return true;
     }
     return false;
@@ -339,6 +476,8 @@ bool rewind_unit(int unit) {
     if (std::fseek(entry->file, 0, SEEK_SET) != 0) return false;
     std::clearerr(entry->file);
     entry->records.reset();
+    entry->lookahead.clear();
+    entry->lookahead_used = 0;
     return true;
 }
 
@@ -397,7 +536,13 @@ bool write_text(int unit, std::string_view text) { return write_raw(entry_of(uni
 ReadOutcome read_bytes(int unit, void* data, std::size_t size) {
     UnitEntry* entry = entry_of(unit);
     if (!entry || entry->access != Access::read || !entry->file) return ReadOutcome::error;
-    const std::size_t got = std::fread(data, 1, size, entry->file);
+    std::size_t got = 0;
+    if (entry->lookahead_used < entry->lookahead.size()) {
+        got = std::min(size, entry->lookahead.size() - entry->lookahead_used);
+        std::memcpy(data, entry->lookahead.data() + entry->lookahead_used, got);
+        entry->lookahead_used += got;
+    }
+    if (got < size) got += std::fread(static_cast<char*>(data) + got, 1, size - got, entry->file);
     if (got == size) return ReadOutcome::done;
     return std::ferror(entry->file) ? ReadOutcome::error : ReadOutcome::end;
 }

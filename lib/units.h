@@ -73,6 +73,9 @@ public:
     ReadOutcome next_records(std::FILE* file, RecordBlock& block, std::size_t keep);
     // Forgets what was read ahead (after the file was repositioned).
     void reset();
+    // Takes bytes already read from the file's start as the first bytes of
+    // its records (before any record was read).
+    void preload(std::string_view bytes);
 
 private:
     // Room for `size` bytes in the buffer, what it holds kept.
@@ -90,22 +93,39 @@ private:
 extern const std::string bin_unform;
 
 // Opens the named file on the unit (10 to 100). For reading the file must
-// exist; for writing it is created, or replaced (its old content is lost).
-// Unformatted files are byte streams without record markers, little-endian.
-// A file still open on the unit is closed first (check close_unit yourself
-// where its writes matter). False when the file cannot be opened.
+// exist, and the run keeps it in its record of files read; for writing it is
+// created, or replaced (its old content is lost), but never when it is a file
+// the run has read. Unformatted files are byte streams without record
+// markers, little-endian. A file still open on the unit is closed first
+// (check close_unit yourself where its writes matter). False when the file
+// cannot be opened.
 bool open_unit(int unit, std::string_view name, Access access, Form form);
 
 bool unit_is_open(int unit);
 
-// Whether a file that resolves to the same file as `name` is open on any
-// unit (another spelling of the same path counts as the same file).
+// Whether the file that `name` leads to (any spelling, a symbolic or a hard
+// link) is open on any unit.
 bool file_is_open(std::string_view name);
 
-// Whether the named (closed) file is unformatted: true when its first 4096
-// bytes hold a NUL byte or other bytes that text does not hold, false when
-// they look like text; nullopt when the file cannot be read.
-std::optional<bool> file_is_unformatted(std::string_view name);
+// Whether the file that `name` leads to is one that the run reads or has
+// read, or one of a series it will read (note_series_to_read); an output of
+// that name would destroy an input.
+bool file_is_input(std::string_view name);
+
+// The run will read the files base.first to base.last (indexed_file_name)
+// after it has opened its output: file_is_input counts them from now on,
+// whether they exist yet or not.
+void note_series_to_read(std::string_view base, std::int32_t first, std::int32_t last);
+
+// Forgets the files read and the series noted: a new run in the same
+// process (the unit tests).
+void forget_inputs();
+
+// Whether the file open for reading on the unit is unformatted: true when
+// its first 4096 bytes hold a NUL byte or other bytes that text does not
+// hold, false when they look like text; nullopt when it cannot be read. The
+// bytes looked at stay for the unit's reads, so a pipe loses nothing.
+std::optional<bool> unit_is_unformatted(int unit);
 
 // The name, form and direction of the file open on the unit.
 std::string_view unit_name(int unit);

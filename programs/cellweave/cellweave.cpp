@@ -23,13 +23,14 @@ void show_message(std::string_view text) {
     util::write_message({.leadspace = "yes", .endspace = "yes"});
 }
 
-// The file name that getfile takes from the whole answer; false when it finds none.
-bool file_name_from(const std::string& answer, std::string& name) {
-    int ifail = 0;
-    int iend = static_cast<int>(util::last_nonblank(answer));
-    name = std::string(answer_length, ' ');
-    util::getfile(ifail, answer, name, 1, iend);
-    return ifail == 0;
+// Questions 1 and 3: an answer of 256 characters, a retry without a limit.
+util::FileQuestion file_question(std::string_view prompt, util::Access access, std::string_view cannot) {
+    return {.prompt = prompt,
+            .access = access,
+            .answer_length = answer_length,
+            .name_length = answer_length,
+            .retry_end = ". Try again.",
+            .cannot_open = {cannot, ". Try again."}};
 }
 
 // The end of every run, whatever its status: every file on units 10 to 100 closed.
@@ -67,21 +68,12 @@ void run_cellweave(MergeMethod method) {
     Question question = Question::gsf;
     while (question != Question::done) {
         switch (question) {
-            case Question::gsf: {
-                util::console_write(" Enter name of GSF file: ");
-                const std::string answer = util::read_answer(answer_length);
-                if (util::is_blank(answer)) break;
-                if (util::is_escape_answer(answer)) end_program(util::status_ok);
-                if (!file_name_from(util::left_adjusted(answer), gsf_file)) break;
-                const std::string_view name = util::trim_right(gsf_file);
-                gsf_unit = util::nextunit();
-                if (!util::open_unit(gsf_unit, name, util::Access::read, util::Form::formatted)) {
-                    util::console_line(" Cannot open file " + std::string(name) + ". Try again.");
-                    break;
-                }
+            case Question::gsf:
+                if (util::ask_file(file_question(" Enter name of GSF file: ", util::Access::read, " Cannot open file "),
+                                   gsf_file, gsf_unit) == util::FileAnswer::escape)
+                    end_program(util::status_ok);
                 question = Question::elevation;
                 break;
-            }
             case Question::elevation: {
                 util::console_write(" Enter number between uniform cell top and bottom elevations: ");
                 const int result = util::double_key_read(mid_elevation);
@@ -101,29 +93,18 @@ void run_cellweave(MergeMethod method) {
                 question = Question::disv;
                 break;
             }
-            case Question::disv: {
-                util::console_write(" Enter name for MF6 DISV file: ");
-                const std::string answer = util::read_answer(answer_length);
-                if (util::is_blank(answer)) break;
-                if (util::is_escape_answer(answer)) {
+            case Question::disv:
+                // The GSF file itself is refused like any file that cannot be
+                // written: the input would be destroyed before it is read.
+                if (util::ask_file(file_question(" Enter name for MF6 DISV file: ", util::Access::write,
+                                                 " Cannot write to file "),
+                                   disv_file, disv_unit) == util::FileAnswer::escape) {
                     util::console_line();
                     question = Question::elevation;
                     break;
                 }
-                if (!file_name_from(util::left_adjusted(answer), disv_file)) break;
-                const std::string_view name = util::trim_right(disv_file);
-                // Opening the GSF file itself for writing would destroy the
-                // input before it is read: refused like any file that cannot
-                // be written.
-                const bool is_input = util::file_is_open(name);
-                disv_unit = util::nextunit();
-                if (is_input || !util::open_unit(disv_unit, name, util::Access::write, util::Form::formatted)) {
-                    util::console_line(" Cannot write to file " + std::string(name) + ". Try again.");
-                    break;
-                }
                 question = Question::done;
                 break;
-            }
             case Question::done:
                 break;
         }

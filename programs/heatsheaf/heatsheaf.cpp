@@ -26,8 +26,6 @@ namespace {
 
 constexpr int input_unit = 10;
 constexpr int csv_unit = 20;
-constexpr std::size_t name_length = 256;
-constexpr std::size_t index_text_length = 10;
 constexpr std::size_t header_bytes = 52;
 constexpr double initial_maximum = -2.0E300;
 
@@ -338,8 +336,7 @@ void program_body() {
     // a line that fills it.
     const util::Format line_form("(I3,2147483647(',',1P,G14.7),',')", util::Overflow::widen);
 
-    std::string base_name(name_length, ' ');
-    util::ask_free_value(" Enter UCN filenames (without index): ", base_name);
+    const std::string base = util::ask_series_base(" Enter UCN filenames (without index): ");
     std::int32_t first_index = 0;
     std::int32_t final_index = 0;
     do {
@@ -347,11 +344,8 @@ void program_body() {
         util::ask_free_value(" Enter final index: ", final_index);
     } while (final_index < first_index);
     util::console_line();
-    std::string csv_name(name_length, ' ');
-    do {
-        util::ask_free_value(" Enter name for CSV output file: ", csv_name);
-    } while (!util::open_unit(csv_unit, csv_name, util::Access::write, util::Form::formatted));
-    CsvFile csv(line_form, std::string(util::trim_right(csv_name)));
+    util::note_series_to_read(base, first_index, final_index);
+    CsvFile csv(line_form, util::ask_series_output(" Enter name for CSV output file: ", csv_unit));
 
     // Taken from the first block of the run; every later block must match it.
     bool have_count = false;
@@ -362,11 +356,8 @@ void program_body() {
     // (every value at the initial maximum) wait until the cell count is known.
     std::vector<std::int64_t> waiting;
 
-    const std::string base(util::trim_right(base_name));
     auto input_name = [&base](std::int64_t index) {
-        const std::string index_text = util::int_to_text(index_text_length, static_cast<std::int32_t>(index));
-        return std::string(
-            util::trim_right(util::field(base + "." + std::string(util::trim_right(index_text)), name_length)));
+        return util::indexed_file_name(base, static_cast<std::int32_t>(index));
     };
 
     // Everything the user sees happens here, file by file in index order, as

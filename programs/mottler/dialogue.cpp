@@ -54,139 +54,87 @@ std::string prompt_answer(std::string_view prompt, std::size_t length) {
     return util::read_answer(length);
 }
 
-// First two characters "E " or "e " (the letter alone counts too, the field
-// being blank-filled).
-bool letter_escape(std::string_view answer) {
-    return answer.size() >= 2 && (answer[0] == 'e' || answer[0] == 'E') && answer[1] == ' ';
+// Questions 1 to 4: the escape test on the left-adjusted answer, an input
+// file that must exist.
+util::FileQuestion input_question(std::string_view prompt, bool blank_is_none,
+                                  util::FormChoice form = util::FormChoice::formatted) {
+    return {.prompt = prompt,
+            .access = util::Access::read,
+            .form = form,
+            .answer_length = name_answer_length,
+            .name_length = name_answer_length,
+            .blank_is_none = blank_is_none,
+            .retry_end = ". Try again.",
+            .cannot_open = {" Cannot open file ", ". Try again."}};
 }
 
-// The name getfile takes from the whole answer, trailing blanks removed;
-// false when it finds no usable name. Blanks between quotes are a name,
-// though an empty one, which no file can have.
-bool name_from(const std::string& answer, std::string& name) {
-    int ifail = 0;
-    int iend = static_cast<int>(util::last_nonblank(answer));
-    std::string field(name_answer_length, ' ');
-    util::getfile(ifail, answer, field, 1, iend);
-    if (ifail != 0) return false;
-    name = trimmed(field);
-    return true;
+// Questions 10 and 11: the escape answer is an unadjusted "E " or "e " at
+// the start; a blank answer names no file.
+util::FileQuestion output_question(std::string_view prompt, util::Form form) {
+    return {.prompt = prompt,
+            .access = util::Access::write,
+            .form = form == util::Form::unformatted ? util::FormChoice::unformatted : util::FormChoice::formatted,
+            .answer_length = name_answer_length,
+            .name_length = name_answer_length,
+            .escape = util::EscapeTest::letter_first,
+            .blank_is_none = true,
+            .retry_end = ". Try again.",
+            .cannot_open = {" Cannot write to file ", ". Try again."}};
 }
-
-// Outcome of one of the file-name questions 1 to 4.
-enum class NameAnswer { blank, escape, name };
-
-// Questions 1 to 4 up to the name: blank, the escape answer (left-adjusted
-// escape test), or a usable name. An answer without a usable name is asked again.
-NameAnswer input_name_question(std::string_view prompt, std::string& name) {
-    for (;;) {
-        std::string answer = prompt_answer(prompt, name_answer_length);
-        if (util::is_blank(answer)) return NameAnswer::blank;
-        util::left_adjust(answer);
-        if (util::is_escape_answer(answer)) return NameAnswer::escape;
-        if (name_from(answer, name)) return NameAnswer::name;
-    }
-}
-
-// Questions 10 and 11 up to the name: the escape answer is an unadjusted
-// "E " or "e " at the start.
-NameAnswer output_name_question(std::string_view prompt, std::string& name) {
-    for (;;) {
-        const std::string answer = prompt_answer(prompt, name_answer_length);
-        if (util::is_blank(answer)) return NameAnswer::blank;
-        if (letter_escape(answer)) return NameAnswer::escape;
-        if (name_from(answer, name)) return NameAnswer::name;
-    }
-}
-
-// Opens the named file for reading on a new unit; 0 when it cannot be opened.
-int open_for_reading(const std::string& name, util::Form form) {
-    const int unit = util::nextunit();
-    return util::open_unit(unit, name, util::Access::read, form) ? unit : 0;
-}
-
-// Opens the named file for writing on a new unit; 0 when it cannot be
-// opened. A file that this run holds open (the IID file, the other output
-// file) is refused rather than overwritten under its reader or writer.
-int open_for_writing(const std::string& name, util::Form form) {
-    if (util::file_is_open(name)) return 0;
-    const int unit = util::nextunit();
-    return util::open_unit(unit, name, util::Access::write, form) ? unit : 0;
-}
-
-void cannot_open(const std::string& name) { util::console_line(" Cannot open file " + name + ". Try again."); }
-void cannot_write(const std::string& name) { util::console_line(" Cannot write to file " + name + ". Try again."); }
 
 // Questions 1 to 3. False after the escape answer; true once the file is
 // read (or, for the conditioning file, answered blank).
 bool point_file_question(PointKind kind, std::string_view prompt, MottlerSetup& setup) {
-    for (;;) {
-        std::string name;
-        const NameAnswer answer = input_name_question(prompt, name);
-        if (answer == NameAnswer::escape) return false;
-        if (answer == NameAnswer::blank) {
-            if (kind != PointKind::conditioning) continue;
+    std::string name;
+    int unit = 0;
+    switch (util::ask_file(input_question(prompt, kind == PointKind::conditioning), name, unit)) {
+        case util::FileAnswer::escape:
+            return false;
+        case util::FileAnswer::opened:
+            read_point_file(kind, unit, name, setup);
+            return true;
+        default:
             util::console_line();
             return true;
-        }
-        const int unit = open_for_reading(name, util::Form::formatted);
-        if (unit == 0) {
-            cannot_open(name);
-            continue;
-        }
-        read_point_file(kind, unit, name, setup);
-        return true;
     }
-}
-
-bool iid_is_binary(std::string_view name) {
-    if (name.size() < 4) return false;
-    std::string tail(name.substr(name.size() - 4));
-    util::casetrans(tail, "lo");
-    return tail == ".bin";
 }
 
 // Question 4. False after the escape answer.
 bool iid_question(MottlerSetup& setup) {
-    for (;;) {
-        std::string name;
-        const NameAnswer answer =
-            input_name_question(" Enter name of IID file (\".bin\" if binary, <Enter> if none): ", name);
-        if (answer == NameAnswer::escape) return false;
-        if (answer == NameAnswer::blank) {
-            setup.iid_name.clear();
-            setup.iid_unit = 0;
-            util::console_line();
-            return true;
-        }
-        const IidForm form = iid_is_binary(name) ? IidForm::binary : IidForm::text;
-        const int unit =
-            open_for_reading(name, form == IidForm::binary ? util::Form::unformatted : util::Form::formatted);
-        if (unit == 0) {
-            cannot_open(name);
-            continue;
-        }
-        setup.iid_name = name;
-        setup.iid_unit = unit;
-        setup.iid_form = form;
-        std::int32_t realisations = 0;
-        std::int32_t points = 0;
-        bool read_ok = false;
-        if (form == IidForm::binary) {
-            read_ok = util::read_int32(unit, realisations) == util::ReadOutcome::done &&
-                      util::read_int32(unit, points) == util::ReadOutcome::done;
-        } else {
-            read_ok = util::free_read(unit, {realisations, points}) == util::ReadOutcome::done;
-        }
-        if (!read_ok) fatal_end(" Error reading header to file " + name + ".");
-        if (static_cast<std::int64_t>(points) < static_cast<std::int64_t>(setup.source.size()))
-            fatal_end(" The number of source points for which IIDs are provided in file " + name +
-                      " is less than the number of source points previously provided to this program.");
-        setup.iid_realisations = realisations;
-        setup.iid_points = points;
+    std::string name;
+    int unit = 0;
+    const util::FileAnswer answer =
+        util::ask_file(input_question(" Enter name of IID file (\".bin\" if binary, <Enter> if none): ", true,
+                                      util::FormChoice::by_suffix),
+                       name, unit);
+    if (answer == util::FileAnswer::escape) return false;
+    if (answer != util::FileAnswer::opened) {
+        setup.iid_name.clear();
+        setup.iid_unit = 0;
         util::console_line();
         return true;
     }
+    const IidForm form = util::unit_form(unit) == util::Form::unformatted ? IidForm::binary : IidForm::text;
+    setup.iid_name = name;
+    setup.iid_unit = unit;
+    setup.iid_form = form;
+    std::int32_t realisations = 0;
+    std::int32_t points = 0;
+    bool read_ok = false;
+    if (form == IidForm::binary) {
+        read_ok = util::read_int32(unit, realisations) == util::ReadOutcome::done &&
+                  util::read_int32(unit, points) == util::ReadOutcome::done;
+    } else {
+        read_ok = util::free_read(unit, {realisations, points}) == util::ReadOutcome::done;
+    }
+    if (!read_ok) fatal_end(" Error reading header to file " + name + ".");
+    if (static_cast<std::int64_t>(points) < static_cast<std::int64_t>(setup.source.size()))
+        fatal_end(" The number of source points for which IIDs are provided in file " + name +
+                  " is less than the number of source points previously provided to this program.");
+    setup.iid_realisations = realisations;
+    setup.iid_points = points;
+    util::console_line();
+    return true;
 }
 
 // The means and conditioning values as the point files gave them, kept so
@@ -277,7 +225,7 @@ bool limit_question(std::string_view prompt, double blank_value, double& limit) 
             return true;
         }
         util::left_adjust(answer);
-        if (letter_escape(answer)) return false;
+        if (util::is_letter_escape(answer)) return false;
         int ifail = 0;
         double value = 0.0;
         util::a2d(ifail, answer, value);
@@ -317,54 +265,35 @@ bool realisations_question(MottlerSetup& setup) {
 
 // Question 10. False after the escape answer.
 bool csv_question(MottlerSetup& setup) {
-    for (;;) {
-        std::string name;
-        const NameAnswer answer = output_name_question(" Enter name for csv output file (<Enter> if none): ", name);
-        if (answer == NameAnswer::escape) return false;
-        if (answer == NameAnswer::blank) {
-            setup.csv_name.clear();
-            setup.csv_unit = 0;
-            return true;
-        }
-        const int unit = open_for_writing(name, util::Form::formatted);
-        if (unit == 0) {
-            cannot_write(name);
-            continue;
-        }
-        setup.csv_name = name;
-        setup.csv_unit = unit;
-        return true;
-    }
+    std::string name;
+    int unit = 0;
+    const util::FileAnswer answer = util::ask_file(
+        output_question(" Enter name for csv output file (<Enter> if none): ", util::Form::formatted), name, unit);
+    if (answer == util::FileAnswer::escape) return false;
+    const bool opened = answer == util::FileAnswer::opened;
+    setup.csv_name = opened ? name : std::string();
+    setup.csv_unit = opened ? unit : 0;
+    return true;
 }
 
 // Outcome of question 11.
 enum class BinaryAnswer { escape, no_output, done };
 
 BinaryAnswer binary_question(MottlerSetup& setup) {
-    for (;;) {
-        std::string name;
-        const NameAnswer answer =
-            output_name_question(" Enter name for binary output file (<Enter> if none): ", name);
-        if (answer == NameAnswer::escape) return BinaryAnswer::escape;
-        if (answer == NameAnswer::blank) {
-            setup.binary_name.clear();
-            setup.binary_unit = 0;
-            if (setup.csv_unit == 0) {
-                util::console_line();
-                util::console_line(" This program requires an output file. Try again.");
-                util::console_line();
-                return BinaryAnswer::no_output;
-            }
-            break;
-        }
-        const int unit = open_for_writing(name, util::Form::unformatted);
-        if (unit == 0) {
-            cannot_write(name);
-            continue;
-        }
-        setup.binary_name = name;
-        setup.binary_unit = unit;
-        break;
+    std::string name;
+    int unit = 0;
+    const util::FileAnswer answer = util::ask_file(
+        output_question(" Enter name for binary output file (<Enter> if none): ", util::Form::unformatted), name,
+        unit);
+    if (answer == util::FileAnswer::escape) return BinaryAnswer::escape;
+    const bool opened = answer == util::FileAnswer::opened;
+    setup.binary_name = opened ? name : std::string();
+    setup.binary_unit = opened ? unit : 0;
+    if (!opened && setup.csv_unit == 0) {
+        util::console_line();
+        util::console_line(" This program requires an output file. Try again.");
+        util::console_line();
+        return BinaryAnswer::no_output;
     }
     util::console_line();
     util::console_line(" Enter values for following efficiency-determining variables.");
@@ -387,7 +316,7 @@ bool threshold_question(MottlerSetup& setup) {
             prompt_answer("    Summation factor cutoff threshold (<Enter> if 1.0E-5): ", number_answer_length);
         double threshold = 1.0e-5;
         if (!util::is_blank(answer)) {
-            if (letter_escape(answer)) return false;
+            if (util::is_letter_escape(answer)) return false;
             int ifail = 0;
             util::a2d(ifail, answer, threshold);
             if (ifail != 0) continue;
@@ -430,7 +359,7 @@ bool seed_question(MottlerSetup& setup) {
         std::int32_t seed = 324853;
         if (!util::is_blank(answer)) {
             util::left_adjust(answer);
-            if (letter_escape(answer)) return false;
+            if (util::is_letter_escape(answer)) return false;
             int ifail = 0;
             util::a2i(ifail, answer, seed);
             if (ifail != 0) continue;

@@ -22,10 +22,6 @@ std::string index_text(std::int32_t index) {
     return std::string(util::trim_right(util::i2a(index, index_text_length)));
 }
 
-std::string input_name(std::string_view file_base, std::int32_t index) {
-    return std::string(util::trim_right(file_base)) + "." + index_text(index);
-}
-
 // Everything after the dialogue is a file of the series, so a read that fails
 // for any reason other than the data is a condition without a message.
 [[noreturn]] void cannot_read(const std::string& name) {
@@ -158,29 +154,26 @@ bool ask(Answers& answers) {
         switch (question) {
             case 1:
             case 4: {
-                util::console_write(question == 1 ? " Enter unindexed filename base of CSV files: "
-                                                  : " Enter prefix for output files (<Enter> if none): ");
-                std::string answer = util::read_answer(answer_length);
-                if (util::is_blank(answer)) {
-                    if (question == 1) continue;
-                    answers.file_prefix = std::string(prefix_length, ' ');
-                    question = 5;
-                    continue;
-                }
-                util::left_adjust(answer);
-                if (util::is_escape_answer(answer)) {
+                // Names only: the base name of the series, the prefix of the outputs.
+                std::string& target = question == 1 ? answers.file_base : answers.file_prefix;
+                std::string name;
+                int unused_unit = 0;
+                const util::FileAnswer answer = util::ask_file(
+                    {.prompt = question == 1 ? " Enter unindexed filename base of CSV files: "
+                                             : " Enter prefix for output files (<Enter> if none): ",
+                     .answer_length = answer_length,
+                     .name_length = target.size(),
+                     .name_kind = question == 1 ? "File name" : "Prefix",
+                     .blank_is_none = question == 4,
+                     .retry_end = "  - try again."},
+                    name, unused_unit);
+                if (answer == util::FileAnswer::escape) {
                     if (question == 1) return false;
                     question = 3;  // straight back, without an empty line
                     continue;
                 }
-                std::string& target = question == 1 ? answers.file_base : answers.file_prefix;
-                std::string name(target.size(), ' ');
-                int ifail = 0;
-                int iend = static_cast<int>(util::last_nonblank(answer));
-                util::getfile(ifail, answer, name, 1, iend);
-                if (ifail != 0) continue;
-                target = name;
-                ++question;
+                target = util::field(name, target.size());
+                question = answer == util::FileAnswer::none ? 5 : question + 1;
                 continue;
             }
             case 2:
@@ -248,7 +241,7 @@ Observations read_series(const Answers& answers) {
     std::vector<std::string> first_names;
     for (std::size_t k = 0; k < obs.index_count; ++k) {
         const auto index = static_cast<std::int32_t>(answers.first_index + static_cast<std::int64_t>(k));
-        const std::string name = input_name(answers.file_base, index);
+        const std::string name = util::indexed_file_name(answers.file_base, index);
         if (!util::open_unit(input_unit, name, util::Access::read, util::Form::formatted)) {
             util::console_line(" *** file " + name + " not found ***");
             continue;
@@ -285,6 +278,8 @@ void check_output_names(const Observations& obs, std::string_view file_prefix) {
         const std::string unusable = unusable_name_message(j, obs.obs_name[j]);
         if (!unusable.empty()) fatal(unusable);
         const std::string name = output_name(file_prefix, obs.obs_name[j]);
+        // A link, or the very name, of a file read would be overwritten.
+        if (util::file_is_input(name)) fatal("Cannot write to file " + name + ": it is one of the files read.");
         const auto [earlier, inserted] = owner.emplace(name, j);
         if (inserted) continue;
         // The names agree, since the file names do: the numbers tell the two apart.

@@ -12,8 +12,6 @@ namespace {
 
 constexpr int input_unit = 10;
 constexpr int output_unit = 20;
-constexpr std::size_t name_length = 256;
-constexpr std::size_t index_text_length = 10;
 
 // The next line of the input file, of which `keep` characters are used; a
 // file that ends before it is not a file of the series.
@@ -35,8 +33,7 @@ std::string_view next_line(const std::string& name, std::size_t keep) {
 namespace rowsheaf {
 
 void program_body() {
-    std::string base_name(name_length, ' ');
-    util::ask_free_value(" Enter name of CSV files (excluding index): ", base_name);
+    const std::string base = util::ask_series_base(" Enter name of CSV files (excluding index): ");
     std::int32_t first_index = 0;
     std::int32_t last_index = 0;
     for (;;) {
@@ -48,17 +45,11 @@ void program_body() {
         util::console_line();
     }
     util::console_line();
-    std::string output_name(name_length, ' ');
-    do {
-        util::ask_free_value(" Enter name for output CSV file: ", output_name);
-    } while (!util::open_unit(output_unit, output_name, util::Access::write, util::Form::formatted));
-    const std::string output(util::trim_right(output_name));
+    util::note_series_to_read(base, first_index, last_index);
+    const std::string output = util::ask_series_output(" Enter name for output CSV file: ", output_unit);
 
     for (std::int64_t index = first_index; index <= last_index; ++index) {
-        const std::string index_text = util::int_to_text(index_text_length, static_cast<std::int32_t>(index));
-        const std::string name(util::trim_right(util::field(
-            std::string(util::trim_right(base_name)) + "." + std::string(util::trim_right(index_text)),
-            name_length)));
+        const std::string name = util::indexed_file_name(base, static_cast<std::int32_t>(index));
         if (!util::open_unit(input_unit, name, util::Access::read, util::Form::formatted)) {
             util::console_line();
             util::console_line(" File " + name + " not found.");

@@ -154,11 +154,30 @@ TEST(Units, ByteStreamsAreLittleEndianWithoutMarkers) {
     util::close_unit(13);
 }
 
-TEST(Units, FormIsToldFromTheContent) {
+TEST(Units, FormIsToldFromTheContentThatTheReadsThenGet) {
     test_support::ScratchDir scratch;
-    EXPECT_EQ(util::file_is_unformatted(scratch.write("t", "x y\tz\r\n")), false);
-    EXPECT_EQ(util::file_is_unformatted(scratch.write("b", std::string("ab\0c", 4))), true);
-    EXPECT_EQ(util::file_is_unformatted(scratch.file("missing")), std::nullopt);
+    // Longer than the bytes looked at, so that the reads run past them.
+    std::string text;
+    for (int k = 0; k < 1000; ++k) text += "line " + std::to_string(k) + "\t\r\n";
+    ASSERT_TRUE(util::open_unit(10, scratch.write("t", text), util::Access::read, util::Form::formatted));
+    EXPECT_EQ(util::unit_is_unformatted(10), false);
+    std::string_view record;
+    for (int k = 0; k < 1000; ++k) {
+        ASSERT_EQ(util::read_record(10, record), util::ReadOutcome::done);
+        ASSERT_EQ(record, "line " + std::to_string(k) + "\t");
+    }
+    EXPECT_EQ(util::read_record(10, record), util::ReadOutcome::end);
+
+    std::string bytes("ab\0c", 4);
+    bytes += std::string(5000, 'z');
+    ASSERT_TRUE(util::open_unit(11, scratch.write("b", bytes), util::Access::read, util::Form::unformatted));
+    EXPECT_EQ(util::unit_is_unformatted(11), true);
+    std::string back(bytes.size(), ' ');
+    ASSERT_EQ(util::read_bytes(11, back.data(), 3), util::ReadOutcome::done);
+    ASSERT_EQ(util::read_bytes(11, back.data() + 3, back.size() - 3), util::ReadOutcome::done);
+    EXPECT_EQ(back, bytes);
+    EXPECT_EQ(util::read_bytes(11, back.data(), 1), util::ReadOutcome::end);
+    util::close_files();
 }
 
 TEST(Units, AFailedWriteIsReportedAtTheClose) {
