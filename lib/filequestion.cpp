@@ -24,7 +24,7 @@ namespace {
 constexpr int cannot_open_input_limit = 5;
 constexpr int other_limit = 6;
 
-enum class NameTaken { name, blank, escape, unusable, too_long };
+enum class NameTaken { name, blank, escape, unusable, too_long, answer_too_long };
 
 bool is_escape(const FileQuestion& question, std::string_view answer) {
     switch (question.escape) {
@@ -57,8 +57,8 @@ NameTaken take_from_line(const FileQuestion& question, std::string& name) {
     getfile(ifail, *line, whole, 1, iend);
     if (ifail != 0) return NameTaken::unusable;
     name = std::string(trim_right(whole));
-    if (static_cast<std::size_t>(iend) > question.answer_length || name.size() > question.name_length)
-        return NameTaken::too_long;
+    if (name.size() > question.name_length) return NameTaken::too_long;
+    if (static_cast<std::size_t>(iend) > question.answer_length) return NameTaken::answer_too_long;
     return NameTaken::name;
 }
 
@@ -92,16 +92,22 @@ bool retry(const FileQuestion& question, const std::string& text, std::optional<
     return true;
 }
 
-// A refused name: told as the retry messages are, but never counted, so
+// A refused answer: told as the retry messages are, but never counted, so
 // that it leaves the limits of the open routines as they are.
-void refuse_name(const FileQuestion& question, const std::string& what) {
-    const std::string text = " " + std::string(question.name_kind) + " " + what + std::string(question.retry_end);
+void refuse(const FileQuestion& question, const std::string& what) {
+    const std::string text = " " + what + std::string(question.retry_end);
     if (question.counted) {
         set_amessage(text);
         write_message({});
     } else {
         console_line(text);
     }
+}
+
+// "<what> is longer than <length> characters"
+void refuse(const FileQuestion& question, std::string_view what, std::size_t length) {
+    refuse(question, std::string(what) + " is longer than " +
+                         std::string(trim_right(i2a(static_cast<std::int32_t>(length), 20))) + " characters");
 }
 
 std::string with_name(const NameMessage& message, const std::string& name) {
@@ -164,14 +170,15 @@ FileAnswer ask_file(const FileQuestion& question, std::string& name, int& unit) 
             case NameTaken::unusable:
                 continue;
             case NameTaken::too_long:
-                refuse_name(question, "is longer than " + std::string(trim_right(i2a(
-                                          static_cast<std::int32_t>(question.name_length), 20))) +
-                                          " characters");
+                refuse(question, question.name_kind, question.name_length);
+                continue;
+            case NameTaken::answer_too_long:
+                refuse(question, "Answer", question.answer_length);
                 continue;
         }
         // The platform would end the name at the NUL byte: another file.
         if (name.find('\0') != std::string::npos) {
-            refuse_name(question, "holds a NUL character");
+            refuse(question, std::string(question.name_kind) + " holds a NUL character");
             continue;
         }
         if (!question.access) return FileAnswer::named;

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "console_capture.h"
 #include "test_support.h"
@@ -99,6 +103,8 @@ protected:
         scratch_.write("b.txt", "more text\n");
         scratch_.write("data.bin", std::string("\x02\x00\x00\x00\x07\x00\x00\x00", 8));
         util::escape_flag = 0;
+        // Each test is a run of its own: nothing read by an earlier one counts.
+        util::forget_inputs();
     }
     ~FileQuestion() override {
         util::close_files();
@@ -349,6 +355,78 @@ TEST_F(FileQuestion, TheEndOfTheConsoleInputEndsTheRun) {
     }
     EXPECT_EQ(form.run.output, input_prompt + form_question);
     EXPECT_EQ(out.run.output, output_prompt + output_prompt);
+}
+
+TEST_F(FileQuestion, NamesLongerThanTheirFieldOrHoldingANulAreAskedAgain) {
+    // The name fields that count: 120 characters for input, 200 for output,
+    // the caller's field where it is shorter; a name past the answer's field.
+    struct Row {
+        std::string answer;
+        std::size_t field;  // the caller's file name field
+        std::string message;
+    } rows[] = {
+        {std::string(121, 'a'), 256, " File name is longer than 120 characters  - try again."},
+        {std::string(30, 'a'), 20, " File name is longer than 20 characters  - try again."},
+        {std::string(256, ' ') + "a.txt", 256, " Answer is longer than 256 characters  - try again."},
+        {"'" + std::string(300, 'q') + "'", 256, " File name is longer than 120 characters  - try again."},
+        {std::string("a.t\0xt", 6), 256, " File name holds a NUL character  - try again."},
+        {std::string("\"a.txt\0\"", 8), 256, " File name holds a NUL character  - try again."},
+    };
+    for (const Row& row : rows) {
+        Result r;
+        r.name = std::string(row.field, ' ');
+        r.run = with_console(row.answer + "\na.txt\n", [&] {
+            util::open_input_file(r.ifail, " Enter the line data file:", r.name, r.unit);
+        });
+        EXPECT_EQ(r.ifail, 0) << row.answer;
+        EXPECT_EQ(r.name, util::field("a.txt", row.field)) << row.answer;
+        EXPECT_EQ(r.run.output, input_prompt + row.message + "\n" + input_prompt) << row.answer;
+        // Refusals do not count towards giving up.
+        EXPECT_EQ(util::message_count, 0) << row.answer;
+        util::close_files();
+    }
+    const Result out = output(std::string(201, 'o') + "\nout.txt\n");
+    EXPECT_EQ(out.run.output,
+              output_prompt + " File name is longer than 200 characters  - try again.\n" + output_prompt);
+    EXPECT_FALSE(std::filesystem::exists(scratch_.file(std::string(200, 'o'))));
+}
+
+TEST_F(FileQuestion, AnOutputThatIsAFileReadIsRefusedInEverySpelling) {
+    std::filesystem::create_directory(scratch_.file("sub"));
+    std::filesystem::create_symlink("a.txt", scratch_.file("soft"));
+    std::filesystem::create_hard_link(scratch_.file("a.txt"), scratch_.file("hard"));
+    const Result in = input("a.txt\n");
+    ASSERT_EQ(in.ifail, 0);
+    util::close_files();
+    const std::string spellings[] = {"a.txt", "./a.txt", "sub/../a.txt", "soft", "hard"};
+    for (const std::string& name : spellings) {
+        const Result out = output(name + "\nb.txt\n");
+        EXPECT_EQ(out.ifail, 0) << name;
+        EXPECT_EQ(out.name, util::field("b.txt", 256)) << name;
+        EXPECT_EQ(out.run.output, output_prompt + " Unable to open file " + name + " - try again.\n" + output_prompt)
+            << name;
+        util::close_files();
+    }
+    EXPECT_EQ(test_support::read_file(scratch_.file("a.txt")), "text\n");
+    // The unit table refuses it too, whoever asks.
+    EXPECT_FALSE(util::open_unit(10, "hard", util::Access::write, util::Form::formatted));
+    EXPECT_EQ(test_support::read_file(scratch_.file("a.txt")), "text\n");
+}
+
+TEST_F(FileQuestion, AnInputFromANamedPipeLosesNothing) {
+    const std::string pipe = scratch_.file("lines.pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // More than the bytes that the content test looks at.
+    std::string text;
+    for (int k = 0; k < 2000; ++k) text += std::to_string(k) + " segment\n";
+    std::thread writer([&] { std::ofstream(pipe, std::ios::binary) << text; });
+    const Result r = input("lines.pipe\n");
+    ASSERT_EQ(r.ifail, 0);
+    std::string back;
+    std::string_view record;
+    while (util::read_record(r.unit, record) == util::ReadOutcome::done) back += std::string(record) + "\n";
+    writer.join();
+    EXPECT_EQ(back, text);
 }
 
 }  // namespace

@@ -311,3 +311,33 @@ TEST(FreeRead, LongRecordsHaveNoLimit) {
 }
 
 }  // namespace
+
+TEST(FreeRead, ANameTakesPathsWholeAndQuotedNamesAsAnyText) {
+    struct NameRow {
+        std::string input;
+        ReadOutcome outcome;
+        std::string name;
+    } rows[] = {
+        {"sub/temp\n", ReadOutcome::done, "sub/temp"},
+        {"/data/maxima.csv more\n", ReadOutcome::done, "/data/maxima.csv"},
+        {"  a/b,c\n", ReadOutcome::done, "a/b"},
+        {"\n   \nruns/x\tz\n", ReadOutcome::done, "runs/x"},
+        {"'my runs/a b'\n", ReadOutcome::done, "my runs/a b"},
+        {"\"it''s/x\"\n", ReadOutcome::done, "it''s/x"},
+        {"'it''s'\n", ReadOutcome::done, "it's"},
+        {"'two\nlines'\n", ReadOutcome::done, "twolines"},
+        {"/\n", ReadOutcome::done, "/"},
+        {",x\n", ReadOutcome::done, ""},
+        {"2*a/b\n", ReadOutcome::done, "a/b"},
+        {std::string(300, 'n') + "\n", ReadOutcome::done, std::string(300, 'n')},
+        {"", ReadOutcome::end, ""},
+    };
+    for (const NameRow& row : rows) {
+        std::string name;
+        ReadOutcome outcome{};
+        console_capture::with_console(row.input,
+                                      [&] { outcome = util::free_read_name(util::console_input_unit, name); });
+        EXPECT_EQ(outcome, row.outcome) << row.input;
+        EXPECT_EQ(name, row.name) << row.input;
+    }
+}

@@ -8,16 +8,12 @@
 #include <sstream>
 #include <string>
 
-#include "units.h"
-
 namespace test_support {
 
 // A scratch folder removed at the end of the test.
 class ScratchDir {
 public:
-    // A scratch folder is a new run's: what the run read before is forgotten.
     ScratchDir() {
-        util::forget_inputs();
         path_ = std::filesystem::temp_directory_path() /
                 ("suite-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
         std::filesystem::create_directories(path_);
