@@ -1,7 +1,7 @@
 // The console answers: the bytes are the console input (unit 5), read by the
 // library's answer readers in turn, as the programs' questions read them:
-// whole answers with the escape test and getfile, the keyboard number reads,
-// and the free-format reads of heatsheaf's and rowsheaf's questions. The
+// the file-name question up to the name, the keyboard number reads, and the
+// free-format reads of heatsheaf's and rowsheaf's questions. The
 // first byte chooses the order; the end of the input ends the run.
 #include <cstdint>
 #include <cstdio>
@@ -18,13 +18,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int question = 0; question < 1000; ++question) {
             switch ((choice + question) % 6) {
                 case 0: {
-                    std::string answer = util::read_answer(256);
-                    util::left_adjust(answer);
-                    if (util::is_escape_answer(answer)) break;
-                    std::string name(256, ' ');
-                    int ifail = 0;
-                    int iend = static_cast<int>(util::last_nonblank(answer));
-                    util::getfile(ifail, answer, name, 1, iend);
+                    // The file-name question, up to the name (nothing is opened).
+                    std::string name;
+                    int unit = 0;
+                    util::ask_file({.prompt = " ?",
+                                    .name_length = choice % 2 == 0 ? 256u : 20u,
+                                    .escape = choice % 3 == 0 ? util::EscapeTest::letter_first
+                                                              : util::EscapeTest::left_adjusted,
+                                    .blank_is_none = true},
+                                   name, unit);
                     break;
                 }
                 case 1: {
@@ -43,8 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     break;
                 }
                 case 4: {
-                    std::string name(256, ' ');
-                    if (util::free_read(util::console_input_unit, {name}) == util::ReadOutcome::end) return;
+                    std::string name;
+                    if (util::free_read_name(util::console_input_unit, name) == util::ReadOutcome::end) return;
+                    util::ask_series_base(" ?");
                     break;
                 }
                 default: {
