@@ -317,7 +317,7 @@ TEST(FreeRead, ANameTakesPathsWholeAndQuotedNamesAsAnyText) {
         std::string input;
         ReadOutcome outcome;
         std::string name;
-    } rows[] = {
+    } name_rows[] = {
         {"sub/temp\n", ReadOutcome::done, "sub/temp"},
         {"/data/maxima.csv more\n", ReadOutcome::done, "/data/maxima.csv"},
         {"  a/b,c\n", ReadOutcome::done, "a/b"},
@@ -332,7 +332,7 @@ TEST(FreeRead, ANameTakesPathsWholeAndQuotedNamesAsAnyText) {
         {std::string(300, 'n') + "\n", ReadOutcome::done, std::string(300, 'n')},
         {"", ReadOutcome::end, ""},
     };
-    for (const NameRow& row : rows) {
+    for (const NameRow& row : name_rows) {
         std::string name;
         ReadOutcome outcome{};
         console_capture::with_console(row.input,
