@@ -309,23 +309,26 @@ bool is_series_name(std::string_view file_name, std::string_view stem, const Ser
 // that one of the series' names leads to (links of any kind).
 bool is_series_file(const std::string& name, const Series& series) {
     namespace fs = std::filesystem;
-    const fs::path base = fs::absolute(fs::path(series.base));
-    const std::string stem = base.filename().string();
     std::error_code error;
+    // "./" for an empty base: the series .1, .2, ... of the working folder.
+    const fs::path base = fs::absolute(fs::path(series.base.empty() ? "./" : series.base), error);
+    if (error) return false;
+    const std::string stem = base.filename().string();
     const fs::path folder = fs::weakly_canonical(base.parent_path(), error);
     const fs::path path = resolved_path(name);
     if (!error && path.parent_path() == folder && is_series_name(path.filename().string(), stem, series))
         return true;
 
+    // A file that exists may have other names: its links.
     const std::optional<FileId> id = file_id(name);
-    if (!id) return false;
-    fs::directory_iterator entries(base.parent_path(), error);
+    if (!id || !fs::is_directory(base.parent_path(), error)) return false;
+    fs::directory_iterator entry(base.parent_path(), error);
     if (!error) {
-        for (const fs::directory_entry& entry : entries)
-            if (is_series_name(entry.path().filename().string(), stem, series) &&
-                file_id(entry.path().string()) == id)
+        for (; !error && entry != fs::directory_iterator(); entry.increment(error))
+            if (is_series_name(entry->path().filename().string(), stem, series) &&
+                file_id(entry->path().string()) == id)
                 return true;
-        return false;
+        if (!error) return false;
     }
     // A folder that cannot be listed can still be read by name.
     for (std::int64_t index = series.first; index <= series.last; ++index)
@@ -389,11 +392,13 @@ bool file_is_open(std::string_view name) {
 bool file_is_input(std::string_view name) {
     const std::string path(trim_right(name));
     if (file_was_read(path)) return true;
-    Inputs& record = inputs();
-    const std::lock_guard<std::mutex> guard(record.lock);
-    for (const Series& series : record.series)
-        if (is_series_file(path, series)) return true;
-    return false;
+    std::vector<Series> series;
+    {
+        Inputs& record = inputs();
+        const std::lock_guard<std::mutex> guard(record.lock);
+        series = record.series;
+    }
+    return std::any_of(series.begin(), series.end(), [&](const Series& one) { return is_series_file(path, one); });
 }
 
 void note_series_to_read(std::string_view base, std::int32_t first, std::int32_t last) {
