@@ -1,6 +1,7 @@
 // The one file-name question of the suite: prompt, answer, name, the tests
 // that keep a run from reading or writing a file the user did not mean, and
 // the open with its retry messages.
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -245,6 +246,21 @@ std::string ask_series_output(std::string_view prompt, int unit) {
     int opened_unit = 0;
     ask_file(series_question(prompt, Access::write, unit), name, opened_unit);
     return name;
+}
+
+void detail::open_routine_question(int& ifail, FileQuestion question, std::size_t name_field,
+                                   std::string& file_name, int& unit) {
+    question.answer_length = file_name.size();
+    question.name_length = std::min(name_field, file_name.size());
+    question.already_open_test = true;
+    question.counted = true;
+    question.retry_end = "  - try again.";
+    ifail = 0;
+    std::string name;
+    const FileAnswer answer = ask_file(question, name, unit);
+    if (answer == FileAnswer::gave_up) ifail = 1;
+    if (answer == FileAnswer::escape) escape_flag = 1;
+    file_name = field(name, file_name.size());
 }
 
 }  // namespace util

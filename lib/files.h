@@ -119,4 +119,16 @@ void open_input_file(int& ifail, std::string_view prompt, std::string& file_name
 void open_output_file(int& ifail, std::string_view prompt, std::string& file_name, int& unit,
                       const OutputFileOptions& options = {});
 
+namespace detail {
+
+// What open_input_file and open_output_file share: the question with
+// counted retry messages, "already open", an answer field of the caller's
+// length and a name field of `name_field` characters (the caller's where it
+// is shorter); ifail 1 after giving up, escape_flag set after the escape
+// answer; `file_name` receives the name (or the escape answer).
+void open_routine_question(int& ifail, FileQuestion question, std::size_t name_field, std::string& file_name,
+                           int& unit);
+
+}  // namespace detail
+
 }  // namespace util

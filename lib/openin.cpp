@@ -1,8 +1,5 @@
-#include <algorithm>
-#include <optional>
 #include <string>
 
-#include "defn.h"
 #include "files.h"
 #include "textfield.h"
 #include "writmess.h"
@@ -25,24 +22,15 @@ void open_input_file(int& ifail, std::string_view prompt, std::string& file_name
                      const InputFileOptions& options) {
     // A name field of no characters could never receive an answer.
     if (file_name.empty()) sub_error("OPEN_INPUT_FILE");
-    ifail = 0;
-    std::string name;
-    const FileAnswer answer = ask_file({.prompt = prompt,
-                                        .access = Access::read,
-                                        .form = form_choice(options),
-                                        .formreply = options.formreply,
-                                        .routine = "OPEN_INPUT_FILE",
-                                        .answer_length = file_name.size(),
-                                        .name_length = std::min<std::size_t>(120, file_name.size()),
-                                        .already_open_test = true,
-                                        .form_test = true,
-                                        .counted = true,
-                                        .retry_end = "  - try again.",
-                                        .cannot_open = {" Cannot open file ", "  - try again."}},
-                                       name, unit);
-    if (answer == FileAnswer::gave_up) ifail = 1;
-    if (answer == FileAnswer::escape) escape_flag = 1;
-    file_name = field(name, file_name.size());
+    detail::open_routine_question(ifail,
+                                  {.prompt = prompt,
+                                   .access = Access::read,
+                                   .form = form_choice(options),
+                                   .formreply = options.formreply,
+                                   .routine = "OPEN_INPUT_FILE",
+                                   .form_test = true,
+                                   .cannot_open = {" Cannot open file ", "  - try again."}},
+                                  120, file_name, unit);
 }
 
 }  // namespace util
