@@ -171,11 +171,9 @@ void RecordReader::reset() {
 }
 
 void RecordReader::preload(std::string_view bytes) {
-    const std::size_t size = std::max(read_chunk_size, bytes.size() * 2);
-    buffer_.reset(new char[size]);
-    buffer_size_ = size;
-    std::memcpy(buffer_.get(), bytes.data(), bytes.size());
-    begin_ = 0;
+    begin_ = end_ = 0;
+    make_room(bytes.size());
+    if (!bytes.empty()) std::memcpy(buffer_.get(), bytes.data(), bytes.size());
     end_ = bytes.size();
 }
 
