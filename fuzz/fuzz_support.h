@@ -87,6 +87,7 @@ void run_guarded(Body body) {
     } catch (const std::bad_alloc&) {
     }
     util::close_files();
+    util::forget_inputs();
     util::escape_flag = 0;
     util::message_count = 0;
 }
