@@ -227,4 +227,39 @@ TEST(TextField, RefillBlanksWhatThePreviousTextUsed) {
     EXPECT_EQ(text, "cde   ");
 }
 
+TEST(Units, TheFilesOfASeriesToBeReadAreInputsByNameAndByLink) {
+    test_support::ScratchDir scratch;
+    util::forget_inputs();
+    namespace fs = std::filesystem;
+    fs::create_directory(scratch.file("runs"));
+    scratch.write("runs/temp.2", "x");
+    scratch.write("runs/temp.20", "y");
+    scratch.write("other", "z");
+    fs::create_hard_link(scratch.file("runs/temp.2"), scratch.file("hard2"));
+    fs::create_hard_link(scratch.file("runs/temp.20"), scratch.file("hard20"));
+    fs::create_symlink("runs/temp.3", scratch.file("soft3"));
+    util::note_series_to_read(scratch.file("runs/temp"), -1, 3);
+    util::note_series_to_read(scratch.file("runs/"), 7, 7);
+    struct Row {
+        std::string name;
+        bool input;
+    } rows[] = {
+        {"runs/temp.2", true},       // a file of the series
+        {"runs/./temp.-1", true},    // one not made yet
+        {"runs/x/../temp.0", true},  // through a folder that does not exist
+        {"hard2", true},             // a hard link to one
+        {"soft3", true},             // a symbolic link to one not made yet
+        {"runs/.7", true},           // of the series with an empty last component
+        {"runs/temp.4", false},      // beyond the range
+        {"runs/temp.02", false},     // not as the index is written
+        {"runs/temp.20", false},
+        {"hard20", false},
+        {"other", false},
+        {"temp.2", false},           // in another folder
+    };
+    for (const Row& row : rows) EXPECT_EQ(util::file_is_input(scratch.file(row.name)), row.input) << row.name;
+    util::forget_inputs();
+    EXPECT_FALSE(util::file_is_input(scratch.file("hard2")));
+}
+
 }  // namespace
