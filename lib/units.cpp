@@ -1,7 +1,11 @@
 #include "units.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <bit>
 #include <charconv>
 #include <cstdio>
@@ -95,13 +99,10 @@ ReadOutcome RecordReader::next(std::FILE* file, std::string_view& record, std::s
             end_ = available;
         }
         if (buffer_size_ - end_ < read_chunk_size / 2) make_room(std::max(buffer_size_ * 2, read_chunk_size));
-        const std::size_t got = std::fread(buffer_.get() + end_, 1, buffer_size_ - end_, file);
+        const std::size_t got = fetch(file, buffer_.get() + end_, buffer_size_ - end_);
         end_ += got;
         if (got == 0) {
-            if (std::ferror(file)) {
-                failed_ = true;
-                return ReadOutcome::error;
-            }
+            if (failed_) return ReadOutcome::error;
             at_eof_ = true;
         }
     }
@@ -125,8 +126,8 @@ ReadOutcome RecordReader::next_records(std::FILE* file, RecordBlock& block, std:
     for (;;) {
         std::size_t got = 0;
         if (!at_eof_ && !failed_) {
-            got = std::fread(out + size, 1, capacity - size, file);
-            if (got == 0) (std::ferror(file) ? failed_ : at_eof_) = true;
+            got = fetch(file, out + size, capacity - size);
+            if (got == 0 && !failed_) at_eof_ = true;
         }
         if (cut) {
             // The rest of the cut record is passed over, up to its line end.
@@ -168,6 +169,28 @@ void RecordReader::reset() {
     begin_ = end_ = 0;
     at_eof_ = false;
     failed_ = false;
+    fetched_ = 0;
+    part_file_ = -1;
+}
+
+std::size_t RecordReader::fetch(std::FILE* file, char* data, std::size_t size) {
+    if (part_file_ < 0) {
+        const std::size_t got = std::fread(data, 1, size, file);
+        if (got == 0 && std::ferror(file)) failed_ = true;
+        fetched_ += got;
+        return got;
+    }
+    const std::uint64_t left = part_end_ - fetched_;
+    if (left < size) size = static_cast<std::size_t>(left);
+    for (;;) {
+        if (size == 0) return 0;
+        const ssize_t got = ::pread(part_file_, data, size, static_cast<off_t>(fetched_));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) failed_ = true;
+        if (got <= 0) return 0;
+        fetched_ += static_cast<std::uint64_t>(got);
+        return static_cast<std::size_t>(got);
+    }
 }
 
 void RecordReader::preload(std::string_view bytes) {
@@ -175,6 +198,7 @@ void RecordReader::preload(std::string_view bytes) {
     make_room(bytes.size());
     if (!bytes.empty()) std::memcpy(buffer_.get(), bytes.data(), bytes.size());
     end_ = bytes.size();
+    fetched_ = bytes.size();
 }
 
 namespace {
@@ -514,6 +538,28 @@ ReadOutcome read_records(int unit, RecordBlock& block, std::size_t keep) {
     UnitEntry* entry = entry_of(unit);
     if (!entry || entry->access != Access::read || is_console(unit) || !entry->file) return ReadOutcome::error;
     return entry->records.next_records(entry->file, block, keep);
+}
+
+bool read_part(int unit, RecordReader& reader, std::uint64_t begin, std::uint64_t end) {
+    if (!regular_file_size(unit)) return false;
+    reader.reset();
+    reader.part_file_ = ::fileno(entry_of(unit)->file);
+    reader.fetched_ = begin;
+    reader.part_end_ = std::max(begin, end);
+    return true;
+}
+
+std::optional<std::uint64_t> regular_file_size(int unit) {
+    const UnitEntry* entry = entry_of(unit);
+    if (!entry || !entry->file || is_console(unit)) return std::nullopt;
+    struct stat status {};
+    if (::fstat(::fileno(entry->file), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    return static_cast<std::uint64_t>(status.st_size);
+}
+
+std::uint64_t record_position(int unit) {
+    const UnitEntry* entry = entry_of(unit);
+    return entry ? entry->records.position() : 0;
 }
 
 ReadOutcome read_field(int unit, std::string& text) {

@@ -76,8 +76,15 @@ public:
     // Takes bytes already read from the file's start as the first bytes of
     // its records (before any record was read).
     void preload(std::string_view bytes);
+    // The offset in the file of the next record (counted from the last reset).
+    std::uint64_t position() const { return fetched_ - (end_ - begin_); }
 
 private:
+    friend bool read_part(int unit, RecordReader& reader, std::uint64_t begin, std::uint64_t end);
+    // Up to `size` bytes of the file into `data`: from the stream, or from
+    // the part read at its offsets. 0 at the end, or when the read failed
+    // (failed_ then set).
+    std::size_t fetch(std::FILE* file, char* data, std::size_t size);
     // Room for `size` bytes in the buffer, what it holds kept.
     void make_room(std::size_t size);
 
@@ -87,7 +94,24 @@ private:
     std::size_t end_ = 0;    // one past the last byte read
     bool at_eof_ = false;
     bool failed_ = false;  // a read failed: so does every later one
+    std::uint64_t fetched_ = 0;  // bytes read from the file since the last reset
+    // A part of a file read at its offsets (read_part): its descriptor, else -1.
+    int part_file_ = -1;
+    std::uint64_t part_end_ = 0;
 };
+
+// Makes `reader` read the bytes from `begin` to `end` of the regular file
+// open for reading on the unit, at their place in the file: several threads
+// may each read a part of one file so at once (the records then handed out by
+// `reader`, with any FILE* argument, are those of the part). The unit's own
+// reading does not move. False for a unit that is not a regular file.
+bool read_part(int unit, RecordReader& reader, std::uint64_t begin, std::uint64_t end);
+
+// The size of the regular file open on the unit; nullopt for any other file.
+std::optional<std::uint64_t> regular_file_size(int unit);
+
+// The offset in its file of the next record of a formatted unit.
+std::uint64_t record_position(int unit);
 
 // The form text that the open routines use for byte-stream files.
 extern const std::string bin_unform;

@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <new>
 #include <string>
 #include <string_view>
@@ -91,54 +92,83 @@ unsigned workers_for(int unit) {
     return program_pool().size();
 }
 
+// The blocks of a part of the file, in order.
+struct Part {
+    std::uint64_t begin = 0, end = 0;  // the bytes of its records, when the file is read in parts
+    std::deque<Block> blocks;
+    bool read_failed = false;  // a read failed after its blocks
+};
+
+// Where block `index` of part `part` stands in the file's order.
+std::uint64_t order_of(std::size_t part, std::size_t index) {
+    return (static_cast<std::uint64_t>(part) << 32) | static_cast<std::uint64_t>(index);
+}
+
 class DataLineReader {
 public:
-    DataLineReader(int unit, std::span<const Check> checks) : unit_(unit), checks_(checks) {}
+    // A regular file read on several threads is cut into parts at line
+    // starts, a few for each thread, each part read at its place in the file
+    // by one thread; any other file is read in turn by the threads, block by
+    // block, as one part.
+    DataLineReader(int unit, std::span<const Check> checks, unsigned workers) : unit_(unit), checks_(checks) {
+        const std::uint64_t size = workers > 1 ? util::regular_file_size(unit).value_or(0) : 0;
+        const std::uint64_t start = util::record_position(unit);
+        if (size <= start) {
+            parts_.resize(1);
+            return;
+        }
+        in_parts_ = true;
+        const std::uint64_t bytes = size - start;
+        const auto count = static_cast<std::size_t>(std::clamp<std::uint64_t>(bytes / block_size, 1, 4 * workers));
+        parts_.resize(count);
+        // From the end: the line start sought for each part is the first
+        // before the next part's start, so that no byte is looked at twice,
+        // however long the lines.
+        std::uint64_t end = size;
+        for (std::size_t k = count; k-- > 0;) {
+            parts_[k].end = end;
+            parts_[k].begin = k == 0 ? start : line_start(start + bytes * k / count, end);
+            end = parts_[k].begin;
+        }
+    }
 
-    // Takes blocks of the file, in turn with the other workers, and parses
-    // each, until the file ends.
+    // Reads parts of the file, or takes its blocks in turn with the other
+    // workers, and parses them, until the file ends.
     void read_blocks() {
         util::RecordBlock buffer(block_size);
         // The block's pages are first touched here, not inside the reading,
         // where every other worker would wait for them.
         buffer.clear();
-        for (;;) {
-            Block* block = nullptr;
-            std::size_t index = 0;
-            {
-                std::lock_guard<std::mutex> lock(reading_);
-                if (finished_) return;
-                const util::ReadOutcome outcome = util::read_records(unit_, buffer, used_columns);
-                if (outcome != util::ReadOutcome::done) {
-                    finished_ = true;
-                    read_failed_ = outcome == util::ReadOutcome::error;
-                    return;
-                }
-                index = blocks_.size();
-                block = &blocks_.emplace_back();
-            }
-            parse(buffer.records(), index, *block);
+        if (!in_parts_) {
+            read_in_turn(buffer);
+            return;
         }
+        for (std::size_t p = next_part_++; p < parts_.size(); p = next_part_++) read_part(p, buffer);
     }
 
     // The blocks in the file's order, once every worker is done, with their
-    // first lines and points set; the count of points.
+    // first lines and points set, up to a failed read; the count of points.
     std::int64_t number_blocks() {
         std::int64_t line = 2, points = 0;
-        for (Block& block : blocks_) {
-            block.first_line = line;
-            block.first_point = points;
-            line += block.lines;
-            points += block.points;
+        for (Part& part : parts_) {
+            for (Block& block : part.blocks) {
+                block.first_line = line;
+                block.first_point = points;
+                line += block.lines;
+                points += block.points;
+            }
+            if (part.read_failed) {
+                failed_line_ = line;
+                break;
+            }
         }
-        next_line_ = line;
         return points;
     }
 
-    bool read_failed() const { return read_failed_; }
-    std::int64_t next_line() const { return next_line_; }
+    // The line whose read failed, or 0.
+    std::int64_t failed_line() const { return failed_line_; }
     bool rows_refused() const { return rows_refused_.load(); }
-    std::deque<Block>& blocks() { return blocks_; }
+    std::deque<Part>& parts() { return parts_; }
 
 private:
     // What stops the line, if anything; the values of its items into `values`.
@@ -159,17 +189,18 @@ private:
         return words.outcome == util::NumberWords::Outcome::read ? LineFault::none : LineFault::unreadable;
     }
 
-    // Block `index` holds a line at fault: the blocks behind it keep no rows.
-    void note_fault(std::size_t index) {
-        std::size_t seen = first_fault_.load();
-        while (index < seen && !first_fault_.compare_exchange_weak(seen, index)) {
+    // The block at `order` holds a line at fault: the blocks behind it keep
+    // no rows.
+    void note_fault(std::uint64_t order) {
+        std::uint64_t seen = first_fault_.load();
+        while (order < seen && !first_fault_.compare_exchange_weak(seen, order)) {
         }
     }
 
-    void parse(std::string_view records, std::size_t index, Block& block) {
+    void parse(std::string_view records, std::uint64_t order, Block& block) {
         const std::size_t items = checks_.size();
         // Behind a line at fault, lines are only counted.
-        const bool after_fault = index > first_fault_.load(std::memory_order_relaxed);
+        const bool after_fault = order > first_fault_.load(std::memory_order_relaxed);
         bool keep_rows = !after_fault && !rows_refused_.load(std::memory_order_relaxed);
         if (keep_rows) {
             // Room for every record, made once: a growing array would cost
@@ -192,7 +223,7 @@ private:
             if (fault != LineFault::none) {
                 block.fault = fault;
                 block.fault_line = line;
-                note_fault(index);
+                note_fault(order);
                 block.rows.reset();
                 keep_rows = false;
                 continue;
@@ -203,14 +234,67 @@ private:
         }
     }
 
+    // The offset of the first line that starts at `offset` or after it, or
+    // `limit` when none starts before it.
+    std::uint64_t line_start(std::uint64_t offset, std::uint64_t limit) const {
+        util::RecordReader records;
+        std::string_view record;
+        // The line that holds the byte before, none of it kept.
+        if (offset >= limit || !util::read_part(unit_, records, offset - 1, limit) ||
+            records.next(nullptr, record, 0) != util::ReadOutcome::done)
+            return limit;
+        return records.position();
+    }
+
+    void read_part(std::size_t p, util::RecordBlock& buffer) {
+        Part& part = parts_[p];
+        util::RecordReader records;
+        if (!util::read_part(unit_, records, part.begin, part.end)) {
+            part.read_failed = true;
+            return;
+        }
+        for (;;) {
+            const util::ReadOutcome outcome = records.next_records(nullptr, buffer, used_columns);
+            if (outcome == util::ReadOutcome::end) return;
+            if (outcome == util::ReadOutcome::error) {
+                part.read_failed = true;
+                return;
+            }
+            const std::size_t index = part.blocks.size();
+            parse(buffer.records(), order_of(p, index), part.blocks.emplace_back());
+        }
+    }
+
+    void read_in_turn(util::RecordBlock& buffer) {
+        Part& part = parts_[0];
+        for (;;) {
+            Block* block = nullptr;
+            std::size_t index = 0;
+            {
+                std::lock_guard<std::mutex> lock(reading_);
+                if (finished_) return;
+                const util::ReadOutcome outcome = util::read_records(unit_, buffer, used_columns);
+                if (outcome != util::ReadOutcome::done) {
+                    finished_ = true;
+                    part.read_failed = outcome == util::ReadOutcome::error;
+                    return;
+                }
+                index = part.blocks.size();
+                block = &part.blocks.emplace_back();
+            }
+            parse(buffer.records(), order_of(0, index), *block);
+        }
+    }
+
     const int unit_;
     const std::span<const Check> checks_;
-    std::mutex reading_;  // the file's reading, and the list of blocks
-    std::deque<Block> blocks_;
+    std::deque<Part> parts_;
+    bool in_parts_ = false;
+    std::atomic<std::size_t> next_part_{0};
+    std::mutex reading_;  // the file's reading in turn, and the list of its blocks
     bool finished_ = false;
-    bool read_failed_ = false;
-    std::int64_t next_line_ = 0;
-    std::atomic<std::size_t> first_fault_{std::numeric_limits<std::size_t>::max()};
+    std::int64_t failed_line_ = 0;
+    std::atomic<std::uint64_t> first_fault_{std::numeric_limits<std::uint64_t>::max()};
     std::atomic<bool> rows_refused_{false};
 };
 
@@ -218,22 +302,23 @@ private:
 
 DataLines read_data_lines(int unit, std::span<const Check> checks, const std::vector<std::vector<double>*>& arrays) {
     const unsigned workers = workers_for(unit);
-    DataLineReader reader(unit, checks);
+    DataLineReader reader(unit, checks, workers);
     run_on(workers, [&](unsigned) { reader.read_blocks(); });
 
     DataLines lines;
     lines.points = reader.number_blocks();
-    if (reader.read_failed()) {
-        lines.failed_read = reader.next_line();
+    if (reader.failed_line() != 0) {
+        lines.failed_read = reader.failed_line();
         return lines;
     }
     if (lines.points == 0) return lines;
-    for (const Block& block : reader.blocks()) {
-        if (block.fault == LineFault::none) continue;
-        lines.fault = block.fault;
-        lines.fault_line = block.first_line + block.fault_line;
-        lines.fault_item = block.fault_item;
-        break;
+    for (const Part& part : reader.parts()) {
+        for (const Block& block : part.blocks) {
+            if (block.fault == LineFault::none || lines.fault != LineFault::none) continue;
+            lines.fault = block.fault;
+            lines.fault_line = block.first_line + block.fault_line;
+            lines.fault_item = block.fault_item;
+        }
     }
     if (lines.points > std::numeric_limits<std::int32_t>::max() || reader.rows_refused()) return lines;
 
@@ -241,7 +326,7 @@ DataLines read_data_lines(int unit, std::span<const Check> checks, const std::ve
     // they are made: most of the time goes to the system's fresh pages,
     // which it gives several threads at once.
     const auto count = static_cast<std::size_t>(lines.points);
-    const std::deque<Block>& blocks = reader.blocks();
+    const std::deque<Part>& parts = reader.parts();
     std::atomic<bool> made{true};
     const unsigned makers = std::min(workers, static_cast<unsigned>(arrays.size()));
     run_on(makers, [&](unsigned worker) {
@@ -254,9 +339,11 @@ DataLines read_data_lines(int unit, std::span<const Check> checks, const std::ve
                 return;
             }
             if (lines.fault != LineFault::none) continue;  // the run ends: only the room counts
-            for (const Block& block : blocks) {
-                const double* const values = block.rows.get() + i * block.room;
-                array.insert(array.end(), values, values + block.points);
+            for (const Part& part : parts) {
+                for (const Block& block : part.blocks) {
+                    const double* const values = block.rows.get() + i * block.room;
+                    array.insert(array.end(), values, values + block.points);
+                }
             }
         }
     });

@@ -1,5 +1,6 @@
 // The data lines of a point file, read once: its records are taken in
-// blocks, and each block's lines are parsed on the program's worker threads
+// blocks (a large regular file cut into parts, each read at its place by one
+// thread), and each block's lines are parsed on the program's worker threads
 // into rows of values, every value checked as it is read. When the whole file
 // is read, the arrays are made at the count's length and the rows go into them.
 #pragma once

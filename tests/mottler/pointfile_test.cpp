@@ -3,6 +3,7 @@
 // by line.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console.h"
@@ -74,9 +76,18 @@ struct Reading {
     MottlerSetup setup;
 };
 
-Reading read_point_file(mottler::PointKind kind, const std::string& text) {
-    const auto path = scratch_file("points.dat");
-    std::ofstream(path, std::ios::binary) << text;
+// The file is written first, or, `through_a_pipe`, fed through a named pipe
+// while it is read (a file that can only be read from its start to its end).
+Reading read_point_file(mottler::PointKind kind, const std::string& text, bool through_a_pipe = false) {
+    const auto path = scratch_file(through_a_pipe ? "points.pipe" : "points.dat");
+    std::thread feeder;
+    if (through_a_pipe) {
+        std::filesystem::remove(path);
+        EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+        feeder = std::thread([&] { std::ofstream(path, std::ios::binary) << text; });
+    } else {
+        std::ofstream(path, std::ios::binary) << text;
+    }
     Reading reading;
     const int unit = util::nextunit();
     EXPECT_TRUE(util::open_unit(unit, path.string(), util::Access::read, util::Form::formatted));
@@ -89,34 +100,40 @@ Reading read_point_file(mottler::PointKind kind, const std::string& text) {
         reading.status = end.status;
     }
     util::close_files();
+    if (feeder.joinable()) feeder.join();
     util::console_flush();
     reading.console = testing::internal::GetCapturedStdout();
     return reading;
 }
 
 TEST(LargePointFile, ReadsEveryPointAsTheLineByLineReadingDoes) {
-    std::vector<std::vector<double>> expected;
-    const Reading reading = read_point_file(mottler::PointKind::target, large_target_file(expected));
-    ASSERT_EQ(reading.status, 0) << reading.console;
-    EXPECT_NE(reading.console.find(" - data for 20000 points read from file "), std::string::npos);
-    const mottler::TargetPoints& t = reading.setup.target;
-    ASSERT_EQ(t.size(), expected.size());
-    for (std::size_t j = 0; j < expected.size(); ++j) {
-        // Bearings are kept as 90 minus the bearing read.
-        const double got[] = {t.xt[j], t.yt[j], t.m[j], t.var[j], t.aa[j], t.anis[j], t.bearing[j]};
-        for (std::size_t item = 0; item < 7; ++item)
-            ASSERT_EQ(got[item], item == 6 ? 90.0 - expected[j][item] : expected[j][item])
-                << "point " << j + 1 << " item " << item + 1;
+    for (const bool through_a_pipe : {false, true}) {
+        std::vector<std::vector<double>> expected;
+        const Reading reading =
+            read_point_file(mottler::PointKind::target, large_target_file(expected), through_a_pipe);
+        ASSERT_EQ(reading.status, 0) << reading.console;
+        EXPECT_NE(reading.console.find(" - data for 20000 points read from file "), std::string::npos);
+        const mottler::TargetPoints& t = reading.setup.target;
+        ASSERT_EQ(t.size(), expected.size());
+        for (std::size_t j = 0; j < expected.size(); ++j) {
+            // Bearings are kept as 90 minus the bearing read.
+            const double got[] = {t.xt[j], t.yt[j], t.m[j], t.var[j], t.aa[j], t.anis[j], t.bearing[j]};
+            for (std::size_t item = 0; item < 7; ++item)
+                ASSERT_EQ(got[item], item == 6 ? 90.0 - expected[j][item] : expected[j][item])
+                    << "point " << j + 1 << " item " << item + 1 << (through_a_pipe ? " (pipe)" : "");
+        }
     }
 }
 
 TEST(LargePointFile, ReportsTheFirstFaultyLineByItsNumberInTheFile) {
-    for (const int line : {2, 9000, 20020}) {
+    for (const int line : {2, 9000, 20020, -9000}) {
+        // A negative line: the file is fed through a pipe.
         std::vector<std::vector<double>> expected;
-        const Reading reading = read_point_file(mottler::PointKind::target, large_target_file(expected, line));
+        const Reading reading =
+            read_point_file(mottler::PointKind::target, large_target_file(expected, std::abs(line)), line < 0);
         EXPECT_EQ(reading.status, 1) << line;
-        EXPECT_NE(reading.console.find(" Variance must be greater than zero at line " + std::to_string(line) + " "),
-                  std::string::npos)
+        const std::string message = " Variance must be greater than zero at line " + std::to_string(std::abs(line));
+        EXPECT_NE(reading.console.find(message + " "), std::string::npos)
             << reading.console;
     }
 }

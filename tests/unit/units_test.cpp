@@ -67,12 +67,47 @@ TEST(Units, ARecordIsHeldOnlyAsFarAsItsReaderUsesIt) {
         // Longer than the reader's chunks and than the blocks: passed over
         // up to its line end, whether one follows or not.
         {wide + "\r\nend\n" + wide, 5, {"wwwww", "end", "wwwww"}},
-        {"a\n" + wide + "\n" + std::string(999, 'v') + "\r\n", 1000, {"a", wide.substr(0, 1000), std::string(999, 'v')}},
+        {"a\n" + wide + "\n" + std::string(999, 'v') + "\r\n", 1000,
+         {"a", wide.substr(0, 1000), std::string(999, 'v')}},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(records_of(row.content, row.keep), row.records) << row.content.substr(0, 20);
         EXPECT_EQ(records_in_blocks(row.content, row.keep), row.records) << row.content.substr(0, 20);
     }
+}
+
+// Parts of a file read at their places: the records of the bytes from begin
+// to end, the unit's own reading left where it stands.
+TEST(Units, APartOfAFileIsReadAtItsPlace) {
+    test_support::ScratchDir scratch;
+    const std::string path = scratch.write("in.txt", "head\nab\r\ncd\nefg");
+    ASSERT_TRUE(util::open_unit(12, path, util::Access::read, util::Form::formatted));
+    std::string_view record;
+    ASSERT_EQ(util::read_record(12, record), util::ReadOutcome::done);
+    EXPECT_EQ(util::record_position(12), 5u);
+    EXPECT_EQ(util::regular_file_size(12), 15u);
+    using V = std::vector<std::string>;
+    const struct {
+        std::uint64_t begin, end;
+        V records;
+        std::uint64_t position;
+    } rows[] = {{5, 9, {"ab"}, 9},
+                {5, 15, {"ab", "cd", "efg"}, 15},
+                {9, 12, {"cd"}, 12},
+                {10, 14, {"d", "ef"}, 14},
+                {15, 15, {}, 15}};
+    for (const auto& row : rows) {
+        util::RecordReader part;
+        ASSERT_TRUE(util::read_part(12, part, row.begin, row.end));
+        V records;
+        while (part.next(nullptr, record) == util::ReadOutcome::done) records.emplace_back(record);
+        EXPECT_EQ(records, row.records) << row.begin << " to " << row.end;
+        EXPECT_EQ(part.position(), row.position) << row.begin << " to " << row.end;
+    }
+    ASSERT_EQ(util::read_record(12, record), util::ReadOutcome::done);
+    EXPECT_EQ(record, "ab");
+    util::close_unit(12);
+    EXPECT_FALSE(util::regular_file_size(5));
 }
 
 // A record without a line end (a device that never ends one) is gathered no
