@@ -49,6 +49,19 @@ std::string i2(int number) {
     return digits;
 }
 
+// The text of the run-time form (<scale>pE<width>.<digits>E3), built by
+// appending: g++ 12 warns falsely (-Wrestrict) on the same text built with +.
+std::string exponent_format_text(int scale, int width, int digits) {
+    std::string text = "(";
+    text += i2(scale);
+    text += "pE";
+    text += i2(width);
+    text += '.';
+    text += i2(digits);
+    text += "E3)";
+    return text;
+}
+
 bool read_i4(std::string_view field, int& number) {
     static const Format form("(I4)");
     std::int32_t read = 0;
@@ -186,9 +199,8 @@ private:
                 ifail_ = 3;
                 return Next::end;
             }
-            const std::string format = shown == Shown::zero_point
-                                           ? "(" + i2(0) + "pE" + i2(m + 8) + "." + i2(m) + "E3)"
-                                           : "(" + i2(k) + "pE" + i2(m + 7) + "." + i2(m - 1) + "E3)";
+            const std::string format = shown == Shown::zero_point ? exponent_format_text(0, m + 8, m)
+                                                                  : exponent_format_text(k, m + 7, m - 1);
             write_internal(work, run_time_format(format), {value_});
             if (shown == Shown::zero_point) break;
 
@@ -252,8 +264,7 @@ private:
                 ++k;
                 continue;
             }
-            write_internal(work, run_time_format("(" + i2(k) + "pE" + i2(k + 7) + "." + i2(k - 1) + "E3)"),
-                           {value_});
+            write_internal(work, run_time_format(exponent_format_text(k, k + 7, k - 1)), {value_});
             const std::size_t e = column_of(work, 'E');
             if (e < 2 || work[e - 2] != '.') {
                 ifail_ = -1;

@@ -96,7 +96,9 @@ public:
     // Ends the run with a fatal message, after the lines of the files before.
     [[noreturn]] void fatal(std::string_view text) {
         write_lines();
-        util::wrap_text(util::console_output_unit, " " + std::string(text));
+        std::string line = " ";
+        line += text;
+        util::wrap_text(util::console_output_unit, line);
         util::end_run(util::status_reported);
     }
 

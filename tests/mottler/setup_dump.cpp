@@ -21,7 +21,10 @@ std::string number(double value) {
 
 void array_line(const char* name, const std::vector<double>& values) {
     std::string line = name;
-    for (double value : values) line += " " + number(value);
+    for (double value : values) {
+        line += ' ';
+        line += number(value);
+    }
     util::console_line(line);
 }
 

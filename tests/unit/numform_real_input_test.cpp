@@ -23,7 +23,10 @@ TEST(RealInput, DecimalNumbersReadAsTheNearestDouble) {
         const int point = std::uniform_int_distribution<int>(0, count)(random);
         text += digits.substr(0, point) + "." + digits.substr(point);
         if (text.back() == '.' && text.size() == 1) text += '0';
-        if (coin(random)) text += "e" + std::to_string(exponent(random));
+        if (coin(random)) {
+            text += 'e';
+            text += std::to_string(exponent(random));
+        }
         double expected = 0;
         const auto r = std::from_chars(text.data(), text.data() + text.size(), expected);
         ASSERT_EQ(r.ec, std::errc()) << text;

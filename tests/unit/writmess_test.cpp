@@ -26,8 +26,9 @@ std::string repeat(char c, std::size_t n) { return std::string(n, c); }
 
 TEST(WriteMessage, WrapsAtTheLastBlankWithinSeventyEightColumns) {
     const std::string word100 = repeat('w', 100);
-    std::string at50 = " " + repeat('a', 48) + " " + repeat('b', 29);  // 79 characters, blank at 50
-    std::string blanks40and90 = " " + repeat('a', 38) + " " + repeat('b', 49) + " " + repeat('c', 10);
+    const std::string at50 = std::string(" ").append(48, 'a').append(" ").append(29, 'b');  // 79 characters, blank at 50
+    const std::string blanks40and90 =
+        std::string(" ").append(38, 'a').append(" ").append(49, 'b').append(" ").append(10, 'c');
     struct Row {
         std::string text, expected;
     } rows[] = {
