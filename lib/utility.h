@@ -8,6 +8,7 @@
 #include "keyread.h"
 #include "num2char.h"
 #include "numform.h"
+#include "processors.h"
 #include "runend.h"
 #include "textfield.h"
 #include "units.h"

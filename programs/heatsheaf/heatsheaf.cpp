@@ -15,7 +15,6 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -60,7 +59,7 @@ void raise_maxima(const double* values, double* maxima, std::size_t cells) {
 class CsvFile {
 public:
     CsvFile(const util::Format& line_form, std::string name) : line_form_(line_form), name_(std::move(name)) {
-        const unsigned processors = std::thread::hardware_concurrency();
+        const unsigned processors = util::usable_processors();
         lines_in_flight_ = std::clamp<std::size_t>(processors > 1 ? processors - 1 : 1, 1, 3);
     }
 
@@ -322,7 +321,7 @@ private:
 };
 
 std::size_t files_in_flight() {
-    const unsigned processors = std::thread::hardware_concurrency();
+    const unsigned processors = util::usable_processors();
     return std::clamp<std::size_t>(processors, 1, 4);
 }
 

@@ -7,6 +7,8 @@
 #include <memory>
 #include <system_error>
 
+#include "processors.h"
+
 namespace mottler {
 
 WorkerPool::WorkerPool(unsigned threads) {
@@ -146,10 +148,8 @@ void run_in_order(WorkerPool& pool, std::size_t chunks, std::size_t window,
     });
 }
 
-unsigned all_cores() { return std::max(1u, std::thread::hardware_concurrency()); }
-
 WorkerPool& program_pool() {
-    static WorkerPool& pool = *new WorkerPool(all_cores());
+    static WorkerPool& pool = *new WorkerPool(util::usable_processors());
     return pool;
 }
 

@@ -58,12 +58,9 @@ void run_in_order(WorkerPool& pool, std::size_t chunks, std::size_t window,
                   const std::function<void(std::size_t chunk, unsigned worker)>& produce,
                   const std::function<bool(std::size_t chunk)>& consume, unsigned workers = 0);
 
-// Every core of the machine (at least 1).
-unsigned all_cores();
-
-// A pool with a thread for every core, made at its first use and kept to the
-// end of the program: the system ends its threads all at once, which is
-// quicker than joining them in turn.
+// A pool with a thread for every processor the process may use, made at its
+// first use and kept to the end of the program: the system ends its threads
+// all at once, which is quicker than joining them in turn.
 WorkerPool& program_pool();
 
 }  // namespace mottler
