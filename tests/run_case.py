@@ -16,8 +16,10 @@ A case is a folder:
                <file>   every other file: an output file that must hold these bytes
   any other file is an input file, copied into the scratch folder.
 
-With --example the case is an example: its console output and the files it
-wrote are shown, and it passes when the program ends with status 0.
+With --example the case is an example, run in the given output folder (emptied
+first), where its inputs, its answers and the files it wrote are left: its
+console output and those files are shown, and it passes when the program ends
+with status 0 and each file of its expected/ folder was written with those bytes.
 """
 import difflib
 import os
@@ -99,26 +101,42 @@ def run(program, case_dir, scratch):
         return None
 
 
-def run_example(program, case_dir):
-    scratch = tempfile.mkdtemp(prefix="example-")
-    try:
-        copy_inputs(case_dir, scratch)
-        before = set(os.listdir(scratch))
-        result = run(program, case_dir, scratch)
-        if result is None:
-            return 1
-        name = os.path.basename(program)
-        print(f"===== {name}: console")
-        sys.stdout.write(result.stdout.decode("utf-8", "replace"))
-        if result.stderr:
-            print(f"===== {name}: standard error")
-            sys.stdout.write(result.stderr.decode("utf-8", "replace"))
-        print(f"===== {name}: exit status {result.returncode}")
-        for entry in sorted(set(os.listdir(scratch)) - before):
-            print(f"      wrote {entry} ({os.path.getsize(os.path.join(scratch, entry))} bytes)")
-        return 0 if result.returncode == 0 else 1
-    finally:
-        shutil.rmtree(scratch, ignore_errors=True)
+def run_example(program, case_dir, output_dir):
+    shutil.rmtree(output_dir, ignore_errors=True)
+    os.makedirs(output_dir)
+    copy_inputs(case_dir, output_dir)
+    shutil.copy2(os.path.join(case_dir, "answers"), output_dir)
+    before = set(os.listdir(output_dir))
+    result = run(program, case_dir, output_dir)
+    if result is None:
+        return 1
+    name = os.path.basename(program)
+    print(f"===== {name}: console")
+    sys.stdout.write(result.stdout.decode("utf-8", "replace"))
+    if result.stderr:
+        print(f"===== {name}: standard error")
+        sys.stdout.write(result.stderr.decode("utf-8", "replace"))
+    print(f"===== {name}: exit status {result.returncode}")
+    for entry in sorted(set(os.listdir(output_dir)) - before):
+        print(f"      wrote {entry} ({os.path.getsize(os.path.join(output_dir, entry))} bytes)")
+    print(f"      in {output_dir}")
+    failures = 0 if result.returncode == 0 else 1
+    expected = expected_files(os.path.join(case_dir, "expected"))
+    if not expected:
+        print("--- the example has no expected files")
+        failures += 1
+    for relative, path in sorted(expected.items()):
+        produced = os.path.join(output_dir, relative)
+        if not os.path.exists(produced):
+            print(f"--- output file {relative} was not written")
+            failures += 1
+            continue
+        wanted = open(path, "rb").read()
+        actual = open(produced, "rb").read()
+        if wanted != actual:
+            show_difference(relative, wanted, actual)
+            failures += 1
+    return 1 if failures else 0
 
 
 def run_case(program, case_dir):
@@ -184,10 +202,11 @@ def run_case(program, case_dir):
 
 
 def main(argv):
-    if len(argv) == 4 and argv[1] == "--example":
-        return run_example(os.path.abspath(argv[2]), os.path.abspath(argv[3]))
+    if len(argv) == 5 and argv[1] == "--example":
+        return run_example(os.path.abspath(argv[2]), os.path.abspath(argv[3]), os.path.abspath(argv[4]))
     if len(argv) != 3:
-        print("usage: run_case.py [--example] <program> <case folder>")
+        print("usage: run_case.py <program> <case folder>\n"
+              "       run_case.py --example <program> <example folder> <output folder>")
         return 2
     return run_case(os.path.abspath(argv[1]), os.path.abspath(argv[2]))
 
