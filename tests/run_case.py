@@ -79,6 +79,23 @@ def show_difference(label, expected, actual):
         print("    (line ends differ)")
 
 
+def compare_output_files(files, folder):
+    """Failures among the expected output files {relative name: path} in `folder`."""
+    failures = 0
+    for relative, path in sorted(files.items()):
+        produced = os.path.join(folder, relative)
+        if not os.path.exists(produced):
+            print(f"--- output file {relative} was not written")
+            failures += 1
+            continue
+        expected = open(path, "rb").read()
+        actual = open(produced, "rb").read()
+        if expected != actual:
+            show_difference(relative, expected, actual)
+            failures += 1
+    return failures
+
+
 def run(program, case_dir, scratch):
     stdin_bytes = b""
     answers = os.path.join(case_dir, "answers")
@@ -125,17 +142,7 @@ def run_example(program, case_dir, output_dir):
     if not expected:
         print("--- the example has no expected files")
         failures += 1
-    for relative, path in sorted(expected.items()):
-        produced = os.path.join(output_dir, relative)
-        if not os.path.exists(produced):
-            print(f"--- output file {relative} was not written")
-            failures += 1
-            continue
-        wanted = open(path, "rb").read()
-        actual = open(produced, "rb").read()
-        if wanted != actual:
-            show_difference(relative, wanted, actual)
-            failures += 1
+    failures += compare_output_files(expected, output_dir)
     return 1 if failures else 0
 
 
@@ -179,19 +186,8 @@ def run_case(program, case_dir):
                 if os.path.lexists(os.path.join(scratch, name)):
                     print(f"--- file {name} exists but must not")
                     failures += 1
-        for relative, path in sorted(files.items()):
-            if relative in EXPECTED_SPECIAL:
-                continue
-            produced = os.path.join(scratch, relative)
-            if not os.path.exists(produced):
-                print(f"--- output file {relative} was not written")
-                failures += 1
-                continue
-            expected = open(path, "rb").read()
-            actual = open(produced, "rb").read()
-            if expected != actual:
-                show_difference(relative, expected, actual)
-                failures += 1
+        outputs = {relative: path for relative, path in files.items() if relative not in EXPECTED_SPECIAL}
+        failures += compare_output_files(outputs, scratch)
         if failures and result.stderr:
             print("--- standard error of the run:")
             sys.stdout.write(result.stderr.decode("utf-8", "replace"))
