@@ -368,7 +368,7 @@ TEST_F(FileQuestion, NamesLongerThanTheirFieldOrHoldingANulAreAskedAgain) {
         {std::string(121, 'a'), 256, " File name is longer than 120 characters  - try again."},
         {std::string(30, 'a'), 20, " File name is longer than 20 characters  - try again."},
         {std::string(256, ' ') + "a.txt", 256, " Answer is longer than 256 characters  - try again."},
-        {"'" + std::string(300, 'q') + "'", 256, " File name is longer than 120 characters  - try again."},
+        {std::string("'").append(300, 'q').append("'"), 256, " File name is longer than 120 characters  - try again."},
         {std::string("a.t\0xt", 6), 256, " File name holds a NUL character  - try again."},
         {std::string("\"a.txt\0\"", 8), 256, " File name holds a NUL character  - try again."},
     };
