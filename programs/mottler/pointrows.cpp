@@ -60,13 +60,43 @@ struct Block {
     std::int64_t points = 0;
     // The points' values, item after item: item i of point p at
     // rows[i * room + p], room being the block's count of records.
-    std::unique_ptr<double[]> rows;
+    double* rows = nullptr;
     std::size_t room = 0;
     LineFault fault = LineFault::none;
     std::int64_t fault_line = 0;  // from the block's first line, 0 on
     int fault_item = 0;
     std::int64_t first_line = 0;  // set once every block is read
     std::int64_t first_point = 0;
+};
+
+// Room for the rows of one thread's blocks, taken from large pieces: an
+// allocation for each block would ask the system for fresh memory each time,
+// and the threads would wait on each other for it.
+class RowSpace {
+public:
+    // Room for `count` values, or null when there is none to be had.
+    double* take(std::size_t count) {
+        if (count > left_) {
+            const std::size_t size = std::max(count, piece_values);
+            try {
+                pieces_.emplace_back(new double[size]);
+            } catch (const std::bad_alloc&) {
+                return nullptr;
+            }
+            next_ = pieces_.back().get();
+            left_ = size;
+        }
+        double* const taken = next_;
+        next_ += count;
+        left_ -= count;
+        return taken;
+    }
+
+private:
+    static constexpr std::size_t piece_values = std::size_t{1} << 20;
+    std::vector<std::unique_ptr<double[]>> pieces_;
+    double* next_ = nullptr;
+    std::size_t left_ = 0;
 };
 
 // Runs job(w) for w = 0 .. workers - 1, on the calling thread alone when
@@ -110,7 +140,8 @@ public:
     // starts, a few for each thread, each part read at its place in the file
     // by one thread; any other file is read in turn by the threads, block by
     // block, as one part.
-    DataLineReader(int unit, std::span<const Check> checks, unsigned workers) : unit_(unit), checks_(checks) {
+    DataLineReader(int unit, std::span<const Check> checks, unsigned workers)
+        : unit_(unit), checks_(checks), spaces_(workers) {
         const std::uint64_t size = workers > 1 ? util::regular_file_size(unit).value_or(0) : 0;
         const std::uint64_t start = util::record_position(unit);
         if (size <= start) {
@@ -134,16 +165,17 @@ public:
 
     // Reads parts of the file, or takes its blocks in turn with the other
     // workers, and parses them, until the file ends.
-    void read_blocks() {
+    void read_blocks(unsigned worker) {
+        RowSpace& space = spaces_[worker];
         util::RecordBlock buffer(block_size);
         // The block's pages are first touched here, not inside the reading,
         // where every other worker would wait for them.
         buffer.clear();
         if (!in_parts_) {
-            read_in_turn(buffer);
+            read_in_turn(buffer, space);
             return;
         }
-        for (std::size_t p = next_part_++; p < parts_.size(); p = next_part_++) read_part(p, buffer);
+        for (std::size_t p = next_part_++; p < parts_.size(); p = next_part_++) read_part(p, buffer, space);
     }
 
     // The blocks in the file's order, once every worker is done, with their
@@ -197,7 +229,7 @@ private:
         }
     }
 
-    void parse(std::string_view records, std::uint64_t order, Block& block) {
+    void parse(std::string_view records, std::uint64_t order, Block& block, RowSpace& space) {
         const std::size_t items = checks_.size();
         // Behind a line at fault, lines are only counted.
         const bool after_fault = order > first_fault_.load(std::memory_order_relaxed);
@@ -206,7 +238,7 @@ private:
             // Room for every record, made once: a growing array would cost
             // fresh pages again and again.
             block.room = count_records(records);
-            block.rows.reset(new (std::nothrow) double[block.room * items]);
+            block.rows = space.take(block.room * items);
             if (!block.rows) {
                 rows_refused_.store(true);
                 keep_rows = false;
@@ -224,7 +256,7 @@ private:
                 block.fault = fault;
                 block.fault_line = line;
                 note_fault(order);
-                block.rows.reset();
+                block.rows = nullptr;
                 keep_rows = false;
                 continue;
             }
@@ -246,7 +278,7 @@ private:
         return records.position();
     }
 
-    void read_part(std::size_t p, util::RecordBlock& buffer) {
+    void read_part(std::size_t p, util::RecordBlock& buffer, RowSpace& space) {
         Part& part = parts_[p];
         util::RecordReader records;
         if (!util::read_part(unit_, records, part.begin, part.end)) {
@@ -261,11 +293,11 @@ private:
                 return;
             }
             const std::size_t index = part.blocks.size();
-            parse(buffer.records(), order_of(p, index), part.blocks.emplace_back());
+            parse(buffer.records(), order_of(p, index), part.blocks.emplace_back(), space);
         }
     }
 
-    void read_in_turn(util::RecordBlock& buffer) {
+    void read_in_turn(util::RecordBlock& buffer, RowSpace& space) {
         Part& part = parts_[0];
         for (;;) {
             Block* block = nullptr;
@@ -282,13 +314,14 @@ private:
                 index = part.blocks.size();
                 block = &part.blocks.emplace_back();
             }
-            parse(buffer.records(), order_of(0, index), *block);
+            parse(buffer.records(), order_of(0, index), *block, space);
         }
     }
 
     const int unit_;
     const std::span<const Check> checks_;
     std::deque<Part> parts_;
+    std::vector<RowSpace> spaces_;  // one for each worker
     bool in_parts_ = false;
     std::atomic<std::size_t> next_part_{0};
     std::mutex reading_;  // the file's reading in turn, and the list of its blocks
@@ -303,7 +336,7 @@ private:
 DataLines read_data_lines(int unit, std::span<const Check> checks, const std::vector<std::vector<double>*>& arrays) {
     const unsigned workers = workers_for(unit);
     DataLineReader reader(unit, checks, workers);
-    run_on(workers, [&](unsigned) { reader.read_blocks(); });
+    run_on(workers, [&](unsigned worker) { reader.read_blocks(worker); });
 
     DataLines lines;
     lines.points = reader.number_blocks();
@@ -322,32 +355,34 @@ DataLines read_data_lines(int unit, std::span<const Check> checks, const std::ve
     }
     if (lines.points > std::numeric_limits<std::int32_t>::max() || reader.rows_refused()) return lines;
 
-    // The arrays are made one on each thread, and filled from the rows as
-    // they are made: most of the time goes to the system's fresh pages,
-    // which it gives several threads at once.
+    // The arrays are made one on each thread: most of the time goes to the
+    // system's fresh pages, which it gives several threads at once.
     const auto count = static_cast<std::size_t>(lines.points);
-    const std::deque<Part>& parts = reader.parts();
     std::atomic<bool> made{true};
     const unsigned makers = std::min(workers, static_cast<unsigned>(arrays.size()));
     run_on(makers, [&](unsigned worker) {
-        for (std::size_t i = worker; i < arrays.size(); i += makers) {
-            std::vector<double>& array = *arrays[i];
-            try {
-                array.reserve(count);
-            } catch (const std::bad_alloc&) {
-                made.store(false);
-                return;
-            }
-            if (lines.fault != LineFault::none) continue;  // the run ends: only the room counts
-            for (const Part& part : parts) {
-                for (const Block& block : part.blocks) {
-                    const double* const values = block.rows.get() + i * block.room;
-                    array.insert(array.end(), values, values + block.points);
-                }
-            }
+        try {
+            for (std::size_t a = worker; a < arrays.size(); a += makers) arrays[a]->assign(count, 0.0);
+        } catch (const std::bad_alloc&) {
+            made.store(false);
         }
     });
     lines.stored = made.load();
+    if (!lines.stored || lines.fault != LineFault::none) return lines;
+
+    // Then every block's rows go into them, the blocks shared out.
+    std::vector<const Block*> blocks;
+    for (const Part& part : reader.parts())
+        for (const Block& block : part.blocks) blocks.push_back(&block);
+    run_on(workers, [&](unsigned worker) {
+        for (std::size_t b = worker; b < blocks.size(); b += workers) {
+            const Block& block = *blocks[b];
+            for (std::size_t i = 0; i < arrays.size(); ++i) {
+                const double* const values = block.rows + i * block.room;
+                std::copy(values, values + block.points, arrays[i]->begin() + block.first_point);
+            }
+        }
+    });
     return lines;
 }
 
