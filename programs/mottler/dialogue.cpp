@@ -54,6 +54,15 @@ std::string prompt_answer(std::string_view prompt, std::size_t length) {
     return util::read_answer(length);
 }
 
+// A real answer converted by a2d; false when it is not a number. One that
+// reads as infinite or NaN ('inf', 'nan', '1e400') is no number to compute
+// with either, and is asked again as any answer that cannot be read.
+bool real_answer(std::string_view answer, double& value) {
+    int ifail = 0;
+    util::a2d(ifail, answer, value);
+    return ifail == 0 && std::isfinite(value);
+}
+
 // Questions 1 to 4: the escape test on the left-adjusted answer, an input
 // file that must exist.
 util::FileQuestion input_question(std::string_view prompt, bool blank_is_none,
@@ -185,9 +194,7 @@ bool power_value(std::string_view after_p, double& value) {
     if (last == 0 || rest[last - 1] != ')') return false;
     rest[last - 1] = ' ';
     if (util::is_blank(rest)) return false;
-    int ifail = 0;
-    util::a2d(ifail, util::field(rest, function_answer_length), value);
-    return ifail == 0;
+    return real_answer(util::field(rest, function_answer_length), value);
 }
 
 // Question 6. False after the escape answer.
@@ -226,10 +233,8 @@ bool limit_question(std::string_view prompt, double blank_value, double& limit) 
         }
         util::left_adjust(answer);
         if (util::is_letter_escape(answer)) return false;
-        int ifail = 0;
         double value = 0.0;
-        util::a2d(ifail, answer, value);
-        if (ifail != 0) continue;
+        if (!real_answer(answer, value)) continue;
         limit = value;
         return true;
     }
@@ -317,9 +322,7 @@ bool threshold_question(MottlerSetup& setup) {
         double threshold = 1.0e-5;
         if (!util::is_blank(answer)) {
             if (util::is_letter_escape(answer)) return false;
-            int ifail = 0;
-            util::a2d(ifail, answer, threshold);
-            if (ifail != 0) continue;
+            if (!real_answer(answer, threshold)) continue;
             if (!(threshold >= 0.0)) {
                 util::console_line("    Must not be negative. Try again.");
                 continue;
