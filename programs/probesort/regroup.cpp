@@ -1,6 +1,7 @@
 #include "regroup.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <limits>
 #include <new>
@@ -26,6 +27,11 @@ std::string index_text(std::int32_t index) {
 // for any reason other than the data is a condition without a message.
 [[noreturn]] void cannot_read(const std::string& name) {
     util::end_run_condition("File " + name + " cannot be read.");
+}
+
+// Time t (from 0) as its messages number it.
+std::string time_number_text(std::size_t t) {
+    return std::string(util::trim_right(util::i2a(static_cast<std::int32_t>(t + 1), time_text_length)));
 }
 
 [[noreturn]] void no_data(const std::string& name) { fatal("There is no data in file " + name + "."); }
@@ -90,11 +96,20 @@ void read_file(Observations& obs, const std::string& name, std::size_t k, bool f
         const util::FreeItem time =
             first_found ? util::FreeItem(obs.obs_time[t]) : util::FreeItem::with_non_finite(dropped_time);
         const util::FreeItem values = util::FreeItem::with_non_finite(std::span<double>(obs.record(t, k), obs.NCOL));
-        if (util::free_read(input_unit, {time, values}) != util::ReadOutcome::done) {
-            const std::string number(util::trim_right(
-                util::i2a(static_cast<std::int32_t>(t + 1), time_text_length)));
-            fatal("Error reading data for time number " + number + " from file " + name + ".");
-        }
+        if (util::free_read(input_unit, {time, values}) != util::ReadOutcome::done)
+            fatal("Error reading data for time number " + time_number_text(t) + " from file " + name + ".");
+    }
+}
+
+// The times of the first file found, multiplied by the factor. Finite times
+// and a finite factor can still give a product beyond the range of a double,
+// which must not reach the output files as Infinity.
+void scale_times(Observations& obs, double factor, const std::string& name) {
+    for (std::size_t t = 0; t < obs.NTIME; ++t) {
+        obs.obs_time[t] *= factor;
+        if (!std::isfinite(obs.obs_time[t]))
+            fatal("Time number " + time_number_text(t) + " from file " + name +
+                  ", multiplied by the factor to apply to times, is too large to be written.");
     }
 }
 
@@ -254,7 +269,7 @@ Observations read_series(const Answers& answers) {
         }
         read_file(obs, name, k, first_found);
         if (first_found) {
-            for (double& time : obs.obs_time) time *= answers.time_factor;
+            scale_times(obs, answers.time_factor, name);
             first_file = name;
             first_names = obs.obs_name;
         } else {
