@@ -29,6 +29,16 @@ void check_column_names(const std::string& name, int ndata) {
     }
 }
 
+// An integer column's value rounded to the nearest integer, halves away
+// from zero; false when that lies beyond the 32 bits of a VTK int array.
+bool rounded_integer(double value, std::int32_t& rounded) {
+    const double whole = std::round(value);
+    if (!(whole >= std::numeric_limits<std::int32_t>::min() && whole <= std::numeric_limits<std::int32_t>::max()))
+        return false;
+    rounded = static_cast<std::int32_t>(whole);
+    return true;
+}
+
 }  // namespace
 
 // A fatal data message: an empty line before it, none after; the run ends.
@@ -60,15 +70,6 @@ std::string_view header_word(int column) {
     const auto word = static_cast<std::size_t>(coordinate_columns + column);
     return util::columns(util::line_buffer, static_cast<std::size_t>(util::word_begin[word]),
                          static_cast<std::size_t>(util::word_end[word]));
-}
-
-bool rounded_integer(double value, std::int32_t& rounded) {
-    // Rounding the value as read: halves go away from zero.
-    const double whole = std::round(value);
-    if (!(whole >= std::numeric_limits<std::int32_t>::min() && whole <= std::numeric_limits<std::int32_t>::max()))
-        return false;
-    rounded = static_cast<std::int32_t>(whole);
-    return true;
 }
 
 // The segment records, read in free format up to the end of the file.
@@ -107,7 +108,9 @@ std::vector<Segment> read_segments(int unit, const std::string& name, const std:
             std::int32_t rounded = 0;
             if (columns[i].kind == ColumnKind::real) {
                 segment.data[i] = reals[i];
-            } else if (!rounded_integer(segment.data[i], rounded)) {
+            } else if (rounded_integer(segment.data[i], rounded)) {
+                segment.data[i] = rounded;
+            } else {
                 fatal(" Value in integer column \"" + std::string(util::trim_right(columns[i].name)) +
                       "\" on or about line " + number_text(k + 1) + " of file " + name +
                       " is beyond the range of a 32-bit integer.");

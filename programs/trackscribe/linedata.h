@@ -25,8 +25,9 @@ struct DataColumn {
 };
 
 // One straight segment: its start and end points, then one value per data
-// column: an integer column's exactly as read (a double holds every integer a
-// VTK int array can), a real column's as its nearest single-precision value.
+// column: an integer column's rounded to the nearest integer, halves away from
+// zero, from the value exactly as read (a double holds every integer a VTK int
+// array can), a real column's as its nearest single-precision value.
 struct Segment {
     std::array<double, 3> start{};
     std::array<double, 3> end{};
@@ -53,9 +54,5 @@ std::string_view header_word(int column);
 // value that cannot be read, and an integer column's value that a VTK int
 // array cannot hold end the run with their messages.
 std::vector<Segment> read_segments(int unit, const std::string& name, const std::vector<DataColumn>& columns);
-
-// An integer column's value rounded to the nearest integer, halves away from
-// zero; false when that lies beyond the 32 bits of a VTK int array.
-bool rounded_integer(double value, std::int32_t& rounded);
 
 }  // namespace trackscribe

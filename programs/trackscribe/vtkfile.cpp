@@ -1,7 +1,6 @@
 #include "vtkfile.h"
 
 #include <cstdint>
-#include <stdexcept>
 
 #include "utility.h"
 
@@ -31,15 +30,12 @@ std::string real_scalar_line(float value) {
     return util::format_text(form, {value});
 }
 
-}  // namespace
-
-std::string integer_scalar_line(double value) {
+std::string integer_scalar_line(std::int32_t value) {
     static const util::Format form("(I10)", util::Overflow::widen);
-    std::int32_t rounded = 0;
-    if (!rounded_integer(value, rounded))
-        throw std::logic_error("integer_scalar_line: the reader lets no value through that an int array cannot hold");
-    return util::format_text(form, {rounded});
+    return util::format_text(form, {value});
 }
+
+}  // namespace
 
 bool write_vtk_file(int unit, const std::vector<Segment>& segments,
                     const std::vector<DataColumn>& columns) {
@@ -70,7 +66,7 @@ bool write_vtk_file(int unit, const std::vector<Segment>& segments,
              util::write_record(unit, "LOOKUP_TABLE default");
         for (std::size_t k = 0; ok && k < n; ++k) {
             const double value = segments[k].data[i];
-            ok = util::write_record(unit, integer ? integer_scalar_line(value)
+            ok = util::write_record(unit, integer ? integer_scalar_line(static_cast<std::int32_t>(value))
                                                   : real_scalar_line(static_cast<float>(value)));
         }
     }
