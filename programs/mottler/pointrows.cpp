@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstring>
 #include <deque>
-#include <filesystem>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -16,7 +15,6 @@
 #include <new>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "defn.h"
 #include "textfield.h"
@@ -114,11 +112,8 @@ void run_on(unsigned workers, const std::function<void(unsigned)>& job) {
 // A file that one block holds is read on the calling thread: starting
 // threads would cost more than they save.
 unsigned workers_for(int unit) {
-    std::error_code error;
-    const std::string name(util::unit_name(unit));
-    if (std::filesystem::is_regular_file(name, error) && !error &&
-        std::filesystem::file_size(name, error) < block_size && !error)
-        return 1;
+    const std::optional<std::uint64_t> size = util::regular_file_size(unit);
+    if (size && *size < block_size) return 1;
     return program_pool().size();
 }
 
