@@ -72,6 +72,13 @@ void write_message(const MessageOptions& options) {
     if (options.endspace && same_text(*options.endspace, "yes")) write_unwatched_line(unit, "");
 }
 
+void fatal_end(std::string_view text, MessageSpacing spacing, int status) {
+    set_amessage(text);
+    if (spacing == MessageSpacing::before_and_after) write_message({.leadspace = "yes", .endspace = "yes"});
+    else write_message({.leadspace = "yes"});
+    end_run(status);
+}
+
 void wrap_text(int unit, std::string_view text) {
     write_unwatched_line(unit, "");
     if (is_blank(text)) return;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runend.h"
+
 namespace util {
 
 // The optional arguments of write_message, passed by name:
@@ -29,6 +31,17 @@ void wrap_text(int unit, std::string_view text);
 // that positions 1 to last_nonblank(text) of the text are written as, the
 // continuation indent following from the text's leading blanks (up to 20).
 std::vector<std::string> wrap_lines(std::string_view text);
+
+// Whether a fatal message has an empty line after it as well as before it.
+enum class MessageSpacing { before, before_and_after };
+
+// The fatal end of every program: the text (its leading blank included) put
+// into amessage and written as write_message writes it, set off by empty
+// lines as `spacing` says; then the run ends with the program's status
+// (1, an end after a reported error, where it is not given). The files still
+// open are closed as the run ends.
+[[noreturn]] void fatal_end(std::string_view text, MessageSpacing spacing = MessageSpacing::before_and_after,
+                            int status = status_reported);
 
 // The stop of a routine called against its contract: an empty line and
 // " *** PROGRAMMING ERROR CALLING SUBROUTINE <name> ***", then the run ends (status 1).

@@ -114,10 +114,7 @@ Winding winding_of(const Grid& grid, std::size_t cell, Path& path) {
 }
 
 void end_after_failures(int failures) {
-    if (failures > 0) {
-        util::close_files();
-        util::end_run(util::status_reported);
-    }
+    if (failures > 0) util::end_run(util::status_reported);
 }
 
 // A cell that step 2 left as it was gives steps 3 and 4 the very results that
@@ -362,7 +359,7 @@ void check_cells(Grid& grid) {
     try {
         reversed.reserve(grid.cell_nvert.size());
     } catch (const std::bad_alloc&) {
-        data_error("Cannot allocate sufficient memory to continue execution.");
+        util::fatal_end(" Cannot allocate sufficient memory to continue execution.");
     }
     check_centres(grid, " - checking nodes are within vertices...", nullptr);
     check_windings(grid, reversed);
@@ -392,7 +389,7 @@ void eliminate_excess_vertices(Grid& grid, MergeMethod method) {
         grid.new_number = {};
         grid.new_x = {};
         grid.new_y = {};
-        data_error("Cannot allocate sufficient memory to continue execution.");
+        util::fatal_end(" Cannot allocate sufficient memory to continue execution.");
     }
     util::console_line(" - " + number_text(removed) + " vertices removed");
     util::console_line(" - " + number_text(grid.remaining_count) + " vertices remaining");

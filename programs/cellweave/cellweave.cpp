@@ -18,11 +18,6 @@ const char* const banner_start =
 const char* const banner_end =
     "with uniform top and bottom elevations. It writes a simple MODFLOW 6 DISV file.";
 
-void show_message(std::string_view text) {
-    util::set_amessage(text);
-    util::write_message({.leadspace = "yes", .endspace = "yes"});
-}
-
 // Questions 1 and 3: an answer of 256 characters, a retry without a limit.
 util::FileQuestion file_question(std::string_view prompt, util::Access access, std::string_view cannot) {
     return {.prompt = prompt,
@@ -31,12 +26,6 @@ util::FileQuestion file_question(std::string_view prompt, util::Access access, s
             .name_length = answer_length,
             .retry_end = ". Try again.",
             .cannot_open = {cannot, ". Try again."}};
-}
-
-// The end of every run, whatever its status: every file on units 10 to 100 closed.
-[[noreturn]] void end_program(int status) {
-    util::close_files();
-    util::end_run(status);
 }
 
 void close_input(int unit, std::string_view name) {
@@ -50,15 +39,9 @@ std::string number_text(std::int32_t value) {
     return std::string(util::trim_right(util::i2a(value, 20)));
 }
 
-void data_error(std::string_view text) {
-    std::string message = " ";
-    message += util::trim_right(text);
-    show_message(message);
-    end_program(util::status_reported);
-}
-
 void run_cellweave(MergeMethod method) {
-    show_message(std::string(banner_start) + banner_end);
+    util::set_amessage(std::string(banner_start) + banner_end);
+    util::write_message({.leadspace = "yes", .endspace = "yes"});
 
     std::string gsf_file, disv_file;
     int gsf_unit = 0, disv_unit = 0;
@@ -71,7 +54,7 @@ void run_cellweave(MergeMethod method) {
             case Question::gsf:
                 if (util::ask_file(file_question(" Enter name of GSF file: ", util::Access::read, " Cannot open file "),
                                    gsf_file, gsf_unit) == util::FileAnswer::escape)
-                    end_program(util::status_ok);
+                    util::end_run(util::status_ok);
                 question = Question::elevation;
                 break;
             case Question::elevation: {
@@ -127,7 +110,6 @@ void run_cellweave(MergeMethod method) {
     util::console_line();
 
     write_disv(disv_unit, disv_name, grid);
-    end_program(util::status_ok);
 }
 
 }  // namespace cellweave

@@ -48,10 +48,6 @@ enum class MergeMethod { indexed, scan };
 // with every earlier vertex, kept to measure and test the index against.
 void run_cellweave(MergeMethod method);
 
-// The data-error end: " " + the text in amessage, written between empty
-// lines, and the run ends with status 1.
-[[noreturn]] void data_error(std::string_view text);
-
 // The number as i2a writes it into a 20-character number text, trailing blanks removed.
 std::string number_text(std::int32_t value);
 

@@ -37,9 +37,9 @@ struct Reader {
 
     void check(util::ReadOutcome outcome) const {
         if (outcome == util::ReadOutcome::end)
-            data_error("Premature end encountered to file " + gsf_file + ".");
+            util::fatal_end(" Premature end encountered to file " + gsf_file + ".");
         if (outcome == util::ReadOutcome::error)
-            data_error("Error reading data at or about line " + line_text() + " of file " + gsf_file + ".");
+            util::fatal_end(" Error reading data at or about line " + line_text() + " of file " + gsf_file + ".");
     }
 
     void read_header() {
@@ -51,7 +51,7 @@ struct Reader {
         } while (header[0] == '#');
         lowcase(header);
         if (header.compare(0, 12, "unstructured") != 0)
-            data_error("File " + gsf_file + " is not an unstructured GSF file.");
+            util::fatal_end(" File " + gsf_file + " is not an unstructured GSF file.");
     }
 
     std::int32_t read_count() {
@@ -79,8 +79,8 @@ struct Reader {
             if (is_top) ++top_count; else ++bottom_count;
         }
         if (top_count != bottom_count)
-            data_error("Overall number of top vertices does not equal overall number of bottom vertices in file " +
-                       gsf_file + ".");
+            util::fatal_end(" Overall number of top vertices does not equal overall number of bottom vertices in "
+                            "file " + gsf_file + ".");
     }
 
     void read_cells(Grid& grid) {
@@ -101,20 +101,20 @@ struct Reader {
             check(util::free_read(unit, {node, x, y, util::FreeItem::with_non_finite(centre_z), layer, listed,
                                          util::FreeItem(std::span<std::int32_t>(vertex_list), listed)}));
             if (node != k)
-                data_error("Data supplied for node " + number_text(k) + at_line() + " is out of order.");
+                util::fatal_end(" Data supplied for node " + number_text(k) + at_line() + " is out of order.");
             if (layer != 1)
-                data_error("The GSF file is assumed to pertain to a model with one layer. This is violated for node " +
-                           number_text(k) + at_line() + ".");
+                util::fatal_end(" The GSF file is assumed to pertain to a model with one layer. This is violated "
+                                "for node " + number_text(k) + at_line() + ".");
             if (listed > max_listed_vertices)
-                data_error("Too many vertices for node " + number_text(k) + at_line() +
-                           ". Increase MAXCON and re-compile this program.");
+                util::fatal_end(" Too many vertices for node " + number_text(k) + at_line() +
+                                ". Increase MAXCON and re-compile this program.");
             const std::int32_t half = listed / 2;
             if (2 * half != listed)
-                data_error("Uneven number of vertices for node " + number_text(k) + at_line() + ".");
+                util::fatal_end(" Uneven number of vertices for node " + number_text(k) + at_line() + ".");
             const std::int32_t read = std::max(listed, 0);
             for (std::int32_t j = 0; j < read; ++j)
                 if (vertex_list[j] < 1 || vertex_list[j] > grid.vertex_count)
-                    data_error("Vertex number out of range for node " + number_text(k) + at_line() + ".");
+                    util::fatal_end(" Vertex number out of range for node " + number_text(k) + at_line() + ".");
 
             std::array<std::int32_t, max_cell_vertices> tops{};
             std::int32_t top_count = 0;
@@ -125,8 +125,8 @@ struct Reader {
                 ++top_count;
             }
             if (top_count != half)
-                data_error("Top vertices are not half of bottom vertices for node " + number_text(k) + at_line() +
-                           ".");
+                util::fatal_end(" Top vertices are not half of bottom vertices for node " + number_text(k) +
+                                at_line() + ".");
             grid.cell_x.push_back(x);
             grid.cell_y.push_back(y);
             grid.cell_nvert.push_back(top_count);
@@ -149,13 +149,13 @@ void read_gsf(int unit, std::string_view gsf_file, double top_limit, Grid& grid)
     grid.node_count = reader.read_count();
     grid.vertex_count = reader.read_count();
     if (grid.node_count <= 0 || grid.vertex_count <= 0)
-        data_error("Number of nodes and vertices must be positive.");
+        util::fatal_end(" Number of nodes and vertices must be positive.");
     try {
         reader.read_vertices(top_limit, grid);
         reader.read_cells(grid);
     } catch (const std::bad_alloc&) {
         grid = Grid{};
-        data_error("Cannot allocate sufficient memory to continue execution.");
+        util::fatal_end(" Cannot allocate sufficient memory to continue execution.");
     }
 }
 

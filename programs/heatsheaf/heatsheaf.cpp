@@ -97,8 +97,7 @@ public:
         write_lines();
         std::string line = " ";
         line += text;
-        util::wrap_text(util::console_output_unit, line);
-        util::end_run(util::status_reported);
+        util::fatal_end(line, util::MessageSpacing::before);
     }
 
     // Ends the run when no file of the series could be opened. Nothing was

@@ -6,10 +6,10 @@
 #include <numeric>
 #include <span>
 
-#include "ends.h"
 #include "freeread.h"
 #include "random.h"
 #include "units.h"
+#include "writmess.h"
 
 namespace mottler {
 
@@ -24,9 +24,9 @@ void read_realisation(const MottlerSetup& setup, std::vector<double>& values) {
         outcome = util::free_read(setup.iid_unit, {std::span<double>(values)});
     }
     if (outcome == util::ReadOutcome::end)
-        fatal_end(" Premature end encountered to file " + setup.iid_name + ".");
+        util::fatal_end(" Premature end encountered to file " + setup.iid_name + ".");
     if (outcome == util::ReadOutcome::error)
-        fatal_end(" Error encountered in reading file " + setup.iid_name + ".");
+        util::fatal_end(" Error encountered in reading file " + setup.iid_name + ".");
 }
 
 // Columns from `from` on of row i: the sums run over whole groups of

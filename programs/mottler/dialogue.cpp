@@ -8,7 +8,6 @@
 
 #include "console.h"
 #include "defn.h"
-#include "ends.h"
 #include "files.h"
 #include "freeread.h"
 #include "keyread.h"
@@ -136,10 +135,10 @@ bool iid_question(MottlerSetup& setup) {
     } else {
         read_ok = util::free_read(unit, {realisations, points}) == util::ReadOutcome::done;
     }
-    if (!read_ok) fatal_end(" Error reading header to file " + name + ".");
+    if (!read_ok) util::fatal_end(" Error reading header to file " + name + ".");
     if (static_cast<std::int64_t>(points) < static_cast<std::int64_t>(setup.source.size()))
-        fatal_end(" The number of source points for which IIDs are provided in file " + name +
-                  " is less than the number of source points previously provided to this program.");
+        util::fatal_end(" The number of source points for which IIDs are provided in file " + name +
+                        " is less than the number of source points previously provided to this program.");
     setup.iid_realisations = realisations;
     setup.iid_points = points;
     util::console_line();
@@ -156,11 +155,11 @@ void log_transform(MottlerSetup& setup, ReadValues& read) {
     read.m = setup.target.m;
     read.c = setup.conditioning.c;
     for (double& m : setup.target.m) {
-        if (!(m > 0.0)) fatal_end(" The mean value supplied for at least one target point is zero or negative.");
+        if (!(m > 0.0)) util::fatal_end(" The mean value supplied for at least one target point is zero or negative.");
         m = std::log10(m);
     }
     for (double& c : setup.conditioning.c) {
-        if (!(c > 0.0)) fatal_end(" The value supplied for at least one conditioning point is zero or negative.");
+        if (!(c > 0.0)) util::fatal_end(" The value supplied for at least one conditioning point is zero or negative.");
         c = std::log10(c);
     }
 }
@@ -406,7 +405,7 @@ void run_dialogue(MottlerSetup& setup) {
         switch (question) {
             case ask_source:
                 if (!point_file_question(PointKind::source, " Enter name of 2D source point file: ", setup))
-                    common_end(util::status_ok);
+                    util::end_run(util::status_ok);
                 question = ask_target;
                 break;
             case ask_target:

@@ -11,10 +11,10 @@
 
 #include "console.h"
 #include "deviates.h"
-#include "ends.h"
 #include "num2char.h"
 #include "numform.h"
 #include "textfield.h"
+#include "writmess.h"
 #include "kernels.h"
 
 namespace mottler {
@@ -480,9 +480,9 @@ void allocate_work_arrays(const MottlerSetup& setup, WorkArrays& work) {
         work.iid.allocate(sources * work.stride);
         work.field.allocate(targets * realisations);
     } catch (const std::bad_alloc&) {
-        fatal_end(" Cannot allocate sufficient memory to continue execution.");
+        util::fatal_end(" Cannot allocate sufficient memory to continue execution.");
     } catch (const std::length_error&) {
-        fatal_end(" Cannot allocate sufficient memory to continue execution.");
+        util::fatal_end(" Cannot allocate sufficient memory to continue execution.");
     }
 }
 
@@ -512,7 +512,7 @@ void run_block_loop(const MottlerSetup& setup, WorkArrays& work, WorkerPool& poo
         }
         if (lines) texts.resize(line_window);
     } catch (const std::bad_alloc&) {
-        fatal_end(" Cannot allocate sufficient memory to continue execution.");
+        util::fatal_end(" Cannot allocate sufficient memory to continue execution.");
     }
     // The first target of each chunk that ends the run, or none, and why.
     constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
@@ -579,12 +579,12 @@ void run_block_loop(const MottlerSetup& setup, WorkArrays& work, WorkerPool& poo
         if (failed != none) {
             if (block_lines) block_lines->withdraw();
             if (failure == TargetOutcome::not_finite)
-                fatal_end(" Field value at target point " + number_text(failed + 1) +
-                          " is not a finite number: the values of this point, or of the points near it, are too "
-                          "large or too small to compute with.");
-            fatal_end(" Target point " + number_text(failed + 1) +
-                      " is too far from all source points for spatial integration to take place. Increase source "
-                      "point density or range of local averaging function.");
+                util::fatal_end(" Field value at target point " + number_text(failed + 1) +
+                                " is not a finite number: the values of this point, or of the points near it, are too "
+                                "large or too small to compute with.");
+            util::fatal_end(" Target point " + number_text(failed + 1) +
+                            " is too far from all source points for spatial integration to take place. Increase source "
+                            "point density or range of local averaging function.");
         }
         r0 = r1;
     }

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "console.h"
-#include "ends.h"
 #include "numform.h"
 #include "runend.h"
 #include "units.h"
+#include "writmess.h"
 
 namespace mottler {
 
@@ -28,7 +28,7 @@ void append_number(std::string& out, std::size_t value) {
 
 // A data line that cannot be written has its fatal message.
 [[noreturn]] void csv_not_written(const MottlerSetup& setup) {
-    fatal_end(" Cannot write to file " + setup.csv_name + ".");
+    util::fatal_end(" Cannot write to file " + setup.csv_name + ".");
 }
 
 // The counts of realisations and of targets that begin the binary file.

@@ -8,7 +8,7 @@ namespace mottler {
 // Seeds the generator (without an IID file), allocates the work arrays,
 // writes the CSV header, runs the block loop and the closing sequence. It
 // returns after the closing sequence; every failure ends the run through
-// fatal_end() or a condition end.
+// its fatal end or a condition end.
 void run_generation(MottlerSetup& setup);
 
 }  // namespace mottler

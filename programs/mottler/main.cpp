@@ -1,7 +1,6 @@
 // mottler: stochastic 2D fields as spatially varying moving averages of
 // standard normal deviates at source points, generated at target points.
 #include "dialogue.h"
-#include "ends.h"
 #include "generation.h"
 #include "runend.h"
 #include "setup.h"
@@ -13,7 +12,6 @@ void program_body() {
     mottler::MottlerSetup setup;
     mottler::run_dialogue(setup);
     mottler::run_generation(setup);
-    mottler::common_end(util::status_ok);
 }
 
 }  // namespace

@@ -12,12 +12,12 @@
 
 #include "console.h"
 #include "defn.h"
-#include "ends.h"
 #include "num2char.h"
 #include "pointrows.h"
 #include "textfield.h"
 #include "units.h"
 #include "words.h"
+#include "writmess.h"
 
 namespace mottler {
 
@@ -108,12 +108,12 @@ std::string line_text(std::int64_t line) {
 }
 
 [[noreturn]] void reading_error(std::int64_t line, std::string_view name) {
-    fatal_end(" Error encountered in reading line " + line_text(line) + " of file " + std::string(name) + ".");
+    util::fatal_end(" Error encountered in reading line " + line_text(line) + " of file " + std::string(name) + ".");
 }
 
 [[noreturn]] void must_be_positive(std::string_view what, std::int64_t line, std::string_view name) {
-    fatal_end(" " + std::string(what) + " must be greater than zero at line " + line_text(line) + " of file " +
-              std::string(name) + ".");
+    util::fatal_end(" " + std::string(what) + " must be greater than zero at line " + line_text(line) + " of file " +
+                    std::string(name) + ".");
 }
 
 // The arrays of the kind, in the order of the file's items.
@@ -133,8 +133,8 @@ std::vector<std::vector<double>*> arrays_of(PointKind kind, MottlerSetup& setup)
 // The message of the item's check, which refused its value at the line.
 [[noreturn]] void refused(const ItemCheck& item, std::int64_t line, std::string_view name) {
     if (item.check == Check::positive) must_be_positive(item.what, line, name);
-    fatal_end(" Bearing must not be less than -360 degrees or greater than 360 degrees at line " + line_text(line) +
-              " of file " + std::string(name) + ".");
+    util::fatal_end(" Bearing must not be less than -360 degrees or greater than 360 degrees at line " +
+                    line_text(line) + " of file " + std::string(name) + ".");
 }
 
 }  // namespace
@@ -157,8 +157,8 @@ void read_point_file(PointKind kind, int unit, std::string_view name, MottlerSet
         header_ok = header_passes(layout);
     }
     if (!header_ok)
-        fatal_end(" Header on first line of file " + std::string(name) + " expected to be \"" +
-                  std::string(layout.expected_header) + "\".");
+        util::fatal_end(" Header on first line of file " + std::string(name) + " expected to be \"" +
+                        std::string(layout.expected_header) + "\".");
 
     std::vector<std::vector<double>*> arrays = arrays_of(kind, setup);
     std::array<Check, 7> checks{};
@@ -169,7 +169,7 @@ void read_point_file(PointKind kind, int unit, std::string_view name, MottlerSet
     // The faults in the order in which a counting pass, the arrays' creation
     // and a data pass would meet them.
     if (lines.failed_read != 0) reading_error(lines.failed_read, name);
-    if (lines.points == 0) fatal_end(" File " + std::string(name) + " appears to be empty.");
+    if (lines.points == 0) util::fatal_end(" File " + std::string(name) + " appears to be empty.");
     bool stored = lines.stored;
     if (stored && kind == PointKind::conditioning) {
         try {
@@ -178,12 +178,12 @@ void read_point_file(PointKind kind, int unit, std::string_view name, MottlerSet
             stored = false;
         }
     }
-    if (!stored) fatal_end(" Cannot allocate sufficient memory to continue execution.");
+    if (!stored) util::fatal_end(" Cannot allocate sufficient memory to continue execution.");
     switch (lines.fault) {
         case LineFault::none: break;
         case LineFault::insufficient:
-            fatal_end(" Insufficient items on line " + line_text(lines.fault_line) + " of file " + std::string(name) +
-                      ".");
+            util::fatal_end(" Insufficient items on line " + line_text(lines.fault_line) + " of file " +
+                            std::string(name) + ".");
         case LineFault::unreadable: reading_error(lines.fault_line, name);
         case LineFault::refused:
             refused(layout.checks[static_cast<std::size_t>(lines.fault_item)], lines.fault_line, name);

@@ -34,7 +34,9 @@ std::string time_number_text(std::size_t t) {
     return std::string(util::trim_right(util::i2a(static_cast<std::int32_t>(t + 1), time_text_length)));
 }
 
-[[noreturn]] void no_data(const std::string& name) { fatal("There is no data in file " + name + "."); }
+[[noreturn]] void no_data(const std::string& name) {
+    util::fatal_end(" There is no data in file " + name + ".");
+}
 
 // The first file found fixes NCOL (from the commas of its first line) and
 // NTIME (its non-blank lines after the first); the file is then rewound.
@@ -45,7 +47,7 @@ void count_first_file(Observations& obs, const std::string& name) {
     if (outcome == util::ReadOutcome::error) cannot_read(name);
     const std::string csv_line = util::field(record, MAXLEN);
     if (csv_line[MAXLEN - 1] != ' ')
-        fatal("File " + name + " is too wide. Increase MAXLEN and re-compile program.");
+        util::fatal_end(" File " + name + " is too wide. Increase MAXLEN and re-compile program.");
     const std::string_view used = util::trim_right(csv_line);
     std::size_t commas = static_cast<std::size_t>(std::count(used.begin(), used.end(), ','));
     if (!used.empty() && used.back() == ',') --commas;
@@ -87,7 +89,7 @@ void read_file(Observations& obs, const std::string& name, std::size_t k, bool f
     const util::FreeItem header[] = {util::FreeItem::with_slashes(heading),
                                      util::FreeItem::with_slashes(std::span<std::string>(obs.obs_name))};
     if (util::free_read(input_unit, header) != util::ReadOutcome::done)
-        fatal("Error reading first line of file " + name + ".");
+        util::fatal_end(" Error reading first line of file " + name + ".");
     double dropped_time = 0.0;
     for (std::size_t t = 0; t < obs.NTIME; ++t) {
         // The times of the first file are computed with; those of later files
@@ -97,7 +99,7 @@ void read_file(Observations& obs, const std::string& name, std::size_t k, bool f
             first_found ? util::FreeItem(obs.obs_time[t]) : util::FreeItem::with_non_finite(dropped_time);
         const util::FreeItem values = util::FreeItem::with_non_finite(std::span<double>(obs.record(t, k), obs.NCOL));
         if (util::free_read(input_unit, {time, values}) != util::ReadOutcome::done)
-            fatal("Error reading data for time number " + time_number_text(t) + " from file " + name + ".");
+            util::fatal_end(" Error reading data for time number " + time_number_text(t) + " from file " + name + ".");
     }
 }
 
@@ -108,8 +110,8 @@ void scale_times(Observations& obs, double factor, const std::string& name) {
     for (std::size_t t = 0; t < obs.NTIME; ++t) {
         obs.obs_time[t] *= factor;
         if (!std::isfinite(obs.obs_time[t]))
-            fatal("Time number " + time_number_text(t) + " from file " + name +
-                  ", multiplied by the factor to apply to times, is too large to be written.");
+            util::fatal_end(" Time number " + time_number_text(t) + " from file " + name +
+                            ", multiplied by the factor to apply to times, is too large to be written.");
     }
 }
 
@@ -120,9 +122,9 @@ void check_same_observations(const Observations& obs, const std::vector<std::str
     const auto differ = std::mismatch(obs.obs_name.begin(), obs.obs_name.end(), first_names.begin());
     if (differ.first == obs.obs_name.end()) return;
     const std::string column = index_text(static_cast<std::int32_t>(differ.first - obs.obs_name.begin() + 1));
-    fatal("Observation column " + column + " of file " + name + " is named " +
-          std::string(util::trim_right(*differ.first)) + ", but in file " + first_file + " it is named " +
-          std::string(util::trim_right(*differ.second)) + ".");
+    util::fatal_end(" Observation column " + column + " of file " + name + " is named " +
+                    std::string(util::trim_right(*differ.first)) + ", but in file " + first_file +
+                    " it is named " + std::string(util::trim_right(*differ.second)) + ".");
 }
 
 // The values of one line: each formatted in its own record of (G0.11), the
@@ -156,12 +158,6 @@ std::string unusable_name_message(std::size_t j, std::string_view obs_name) {
 }
 
 }  // namespace
-
-void fatal(std::string_view text) {
-    util::set_amessage(" " + std::string(text));
-    util::write_message({.leadspace = "yes", .endspace = "yes"});
-    util::end_run(util::status_reported);
-}
 
 bool ask(Answers& answers) {
     int question = 1;
@@ -279,7 +275,7 @@ Observations read_series(const Answers& answers) {
         util::console_line(" - file " + name + " read ok.");
     }
     util::console_line();
-    if (files_found == 0) fatal("No files found. Execution ceases.");
+    if (files_found == 0) util::fatal_end(" No files found. Execution ceases.");
     return obs;
 }
 
@@ -291,16 +287,18 @@ void check_output_names(const Observations& obs, std::string_view file_prefix) {
     std::unordered_map<std::string, std::size_t> owner;
     for (std::size_t j = 0; j < obs.NCOL; ++j) {
         const std::string unusable = unusable_name_message(j, obs.obs_name[j]);
-        if (!unusable.empty()) fatal(unusable);
+        if (!unusable.empty()) util::fatal_end(" " + unusable);
         const std::string name = output_name(file_prefix, obs.obs_name[j]);
         // A link, or the very name, of a file read would be overwritten.
-        if (util::file_is_input(name)) fatal("Cannot write to file " + name + ": it is one of the files read.");
+        if (util::file_is_input(name))
+            util::fatal_end(" Cannot write to file " + name + ": it is one of the files read.");
         const auto [earlier, inserted] = owner.emplace(name, j);
         if (inserted) continue;
         // The names agree, since the file names do: the numbers tell the two apart.
-        fatal("Observations " + index_text(static_cast<std::int32_t>(earlier->second + 1)) + " and " +
-              index_text(static_cast<std::int32_t>(j + 1)) + " (named " +
-              std::string(util::trim_right(obs.obs_name[j])) + ") would both be written to file " + name + ".");
+        util::fatal_end(" Observations " + index_text(static_cast<std::int32_t>(earlier->second + 1)) + " and " +
+                        index_text(static_cast<std::int32_t>(j + 1)) + " (named " +
+                        std::string(util::trim_right(obs.obs_name[j])) + ") would both be written to file " +
+                        name + ".");
     }
 }
 
@@ -312,7 +310,7 @@ void write_series(const Observations& obs, std::string_view file_prefix) {
     for (std::size_t j = 0; j < obs.NCOL; ++j) {
         const std::string name = output_name(file_prefix, obs.obs_name[j]);
         if (!util::open_unit(output_unit, name, util::Access::write, util::Form::formatted))
-            fatal("Cannot write to file " + name + ".");
+            util::fatal_end(" Cannot write to file " + name + ".");
 
         // Not-a-number fails the comparison too, and is left out.
         included.clear();

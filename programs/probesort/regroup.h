@@ -47,10 +47,6 @@ struct Observations {
     }
 };
 
-// Composes " " + text in amessage, shows it between empty lines and ends the
-// run with status 1.
-[[noreturn]] void fatal(std::string_view text);
-
 // The five questions. False when the user gave the escape answer at the first.
 bool ask(Answers& answers);
 

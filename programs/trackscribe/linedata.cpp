@@ -22,9 +22,11 @@ void check_column_names(const std::string& name, int ndata) {
         const std::string cut = util::field(header_word(i), column_name_length);
         for (int j = i + 1; j < ndata; ++j) {
             if (util::field(header_word(j), column_name_length) != cut) continue;
-            fatal(" Data columns \"" + std::string(header_word(i)) + "\" and \"" + std::string(header_word(j)) +
-                  "\" of file " + name + " would give two arrays of one name, \"" +
-                  std::string(util::trim_right(cut)) + "\" (names are cut to 20 characters).");
+            util::fatal_end(" Data columns \"" + std::string(header_word(i)) + "\" and \"" +
+                                std::string(header_word(j)) + "\" of file " + name +
+                                " would give two arrays of one name, \"" + std::string(util::trim_right(cut)) +
+                                "\" (names are cut to 20 characters).",
+                            fatal_spacing);
         }
     }
 }
@@ -41,13 +43,6 @@ bool rounded_integer(double value, std::int32_t& rounded) {
 
 }  // namespace
 
-// A fatal data message: an empty line before it, none after; the run ends.
-[[noreturn]] void fatal(std::string_view text) {
-    util::set_amessage(text);
-    util::write_message({.leadspace = "yes"});
-    util::end_run(util::status_reported);
-}
-
 // Reads the header line into line_buffer and, when there are data columns,
 // finds the words that name them.
 void read_header(int unit, const std::string& name, int ndata) {
@@ -62,7 +57,7 @@ void read_header(int unit, const std::string& name, int ndata) {
     if (ndata == 0) return;
     int ifail = 0;
     util::linesplit(ifail, coordinate_columns + ndata);
-    if (ifail != 0) fatal(" Insufficient column headers in file " + name + ".");
+    if (ifail != 0) util::fatal_end(" Insufficient column headers in file " + name + ".", fatal_spacing);
     check_column_names(name, ndata);
 }
 
@@ -89,8 +84,8 @@ std::vector<Segment> read_segments(int unit, const std::string& name, const std:
     }
     for (int k = 1;; ++k) {
         if (k > MAXLINE) {
-            fatal(" Too many lines featured in file " + name + ". Increase MAXLINE " +
-                  "and re-compile program.");
+            util::fatal_end(" Too many lines featured in file " + name + ". Increase MAXLINE " +
+                            "and re-compile program.", fatal_spacing);
         }
         // Values that a record leaves out (null values) are 0.
         segment = Segment{};
@@ -102,7 +97,9 @@ std::vector<Segment> read_segments(int unit, const std::string& name, const std:
                 // A last record cut short by the end of the file is not counted.
                 return segments;
             case util::ReadOutcome::error:
-                fatal(" Error reading data on or about line " + number_text(k + 1) + " of file " + name + ".");
+                util::fatal_end(" Error reading data on or about line " + number_text(k + 1) + " of file " +
+                                    name + ".",
+                                fatal_spacing);
         }
         for (std::size_t i = 0; i < columns.size(); ++i) {
             std::int32_t rounded = 0;
@@ -111,9 +108,10 @@ std::vector<Segment> read_segments(int unit, const std::string& name, const std:
             } else if (rounded_integer(segment.data[i], rounded)) {
                 segment.data[i] = rounded;
             } else {
-                fatal(" Value in integer column \"" + std::string(util::trim_right(columns[i].name)) +
-                      "\" on or about line " + number_text(k + 1) + " of file " + name +
-                      " is beyond the range of a 32-bit integer.");
+                util::fatal_end(" Value in integer column \"" + std::string(util::trim_right(columns[i].name)) +
+                                    "\" on or about line " + number_text(k + 1) + " of file " + name +
+                                    " is beyond the range of a 32-bit integer.",
+                                fatal_spacing);
             }
         }
         segments.push_back(segment);

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "writmess.h"
+
 namespace trackscribe {
 
 // Fixed capacities: data columns, and segment slots (the slot count is tested
@@ -16,6 +18,9 @@ inline constexpr int MAXDAT = 20;
 inline constexpr int MAXLINE = 5000;
 
 inline constexpr std::size_t column_name_length = 20;
+
+// A fatal message of trackscribe has an empty line before it and none after.
+inline constexpr util::MessageSpacing fatal_spacing = util::MessageSpacing::before;
 
 enum class ColumnKind { integer, real };
 
@@ -33,10 +38,6 @@ struct Segment {
     std::array<double, 3> end{};
     std::array<double, MAXDAT> data{};
 };
-
-// A fatal data message: an empty line before it, none after; the run ends
-// (status 1).
-[[noreturn]] void fatal(std::string_view text);
 
 // Reads the header line of the line data file on `unit` into line_buffer and,
 // when there are data columns, finds the words that name them (word_begin,

@@ -30,7 +30,7 @@ bool ask_column_count(int unit, int& ndata) {
             util::console_line();
             return false;
         }
-        if (answer > MAXDAT) fatal(" Increase MAXDAT and re-compile program.");
+        if (answer > MAXDAT) util::fatal_end(" Increase MAXDAT and re-compile program.", fatal_spacing);
         if (answer < 0) continue;
         ndata = answer;
         return true;
@@ -107,7 +107,7 @@ void program_body() {
     const std::string input_name = trimmed(input_file);
     const std::vector<Segment> segments = read_segments(input_unit, input_name, columns);
     util::close_unit(input_unit);
-    if (segments.empty()) fatal(" No data found in file " + input_name + ".");
+    if (segments.empty()) util::fatal_end(" No data found in file " + input_name + ".", fatal_spacing);
     util::console_line(" - data for " + number_text(static_cast<int>(segments.size())) +
                        " lines read from file " + input_name + ".");
     util::console_line();

@@ -7,7 +7,6 @@
 
 #include "console.h"
 #include "dialogue.h"
-#include "ends.h"
 #include "runend.h"
 #include "setup.h"
 
@@ -73,7 +72,6 @@ void program_body() {
     mottler::MottlerSetup setup;
     mottler::run_dialogue(setup);
     dump(setup);
-    mottler::common_end(util::status_ok);
 }
 
 }  // namespace
