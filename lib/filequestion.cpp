@@ -108,7 +108,7 @@ void refuse(const FileQuestion& question, const std::string& what) {
 // "<what> is longer than <length> characters"
 void refuse(const FileQuestion& question, std::string_view what, std::size_t length) {
     refuse(question, std::string(what) + " is longer than " +
-                         std::string(trim_right(i2a(static_cast<std::int32_t>(length), 20))) + " characters");
+                         number_text(length) + " characters");
 }
 
 std::string with_name(const NameMessage& message, const std::string& name) {

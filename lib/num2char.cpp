@@ -47,6 +47,8 @@ std::string i2a(std::int32_t value, std::size_t length, std::optional<int> width
     return text;
 }
 
+std::string number_text(std::int64_t value) { return std::to_string(value); }
+
 std::string int_to_text(std::size_t length, std::int32_t value) {
     if (length > int_to_text_max_length) sub_error("INT_TO_TEXT");
     std::string text(length, ' ');

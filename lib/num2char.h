@@ -12,6 +12,11 @@ namespace util {
 // w "#" characters when it needs more than w = min(length, 30, width_limit).
 std::string i2a(std::int32_t value, std::size_t length, std::optional<int> width_limit = {});
 
+// The integer as number text: its decimal digits, a minus sign before them
+// when negative, no blank; the text i2a writes into a field wide enough for
+// any value, trailing blanks removed.
+std::string number_text(std::int64_t value);
+
 // The older form: the integer left-adjusted over the whole text of `length`
 // characters (at most 999); asterisks over the whole text when it does not fit.
 std::string int_to_text(std::size_t length, std::int32_t value);

@@ -128,7 +128,7 @@ void check_centres(const Grid& grid, const char* announcement, const std::vector
     for (std::size_t k = 0; k < grid.cell_nvert.size(); ++k) {
         if (only && (*only)[k] == 0) continue;
         if (centre_inside(grid, k, path)) continue;
-        util::console_line(" - violated for node " + number_text(static_cast<std::int32_t>(k + 1)));
+        util::console_line(" - violated for node " + util::number_text(k + 1));
         ++failures;
     }
     end_after_failures(failures);
@@ -149,7 +149,7 @@ void check_windings(Grid& grid, std::vector<std::uint8_t>& reversed) {
         ++rectified;
         if (winding.clockwise) {
             util::console_line(" - inconsistent vertex winding for node " +
-                               number_text(static_cast<std::int32_t>(k + 1)));
+                               util::number_text(k + 1));
             ++failures;
         }
         // The first vertex stays first, the others follow in reverse order.
@@ -159,7 +159,7 @@ void check_windings(Grid& grid, std::vector<std::uint8_t>& reversed) {
     }
     end_after_failures(failures);
     util::console_line(" - no vertex ordering inconsistencies");
-    util::console_line(" - number of rectified anti-clockwise loops = " + number_text(rectified));
+    util::console_line(" - number of rectified anti-clockwise loops = " + util::number_text(rectified));
 }
 
 void check_corrections(const Grid& grid, const std::vector<std::uint8_t>& reversed) {
@@ -170,7 +170,7 @@ void check_corrections(const Grid& grid, const std::vector<std::uint8_t>& revers
     for (std::size_t k = 0; k < grid.cell_nvert.size(); ++k) {
         if (reversed[k] == 0 || !winding_of(grid, k, path).anticlockwise) continue;
         util::console_line(" - anticlockwise vertex winding persists for node " +
-                           number_text(static_cast<std::int32_t>(k + 1)));
+                           util::number_text(k + 1));
         ++failures;
     }
     end_after_failures(failures);
@@ -391,15 +391,15 @@ void eliminate_excess_vertices(Grid& grid, MergeMethod method) {
         grid.new_y = {};
         util::fatal_end(" Cannot allocate sufficient memory to continue execution.");
     }
-    util::console_line(" - " + number_text(removed) + " vertices removed");
-    util::console_line(" - " + number_text(grid.remaining_count) + " vertices remaining");
+    util::console_line(" - " + util::number_text(removed) + " vertices removed");
+    util::console_line(" - " + util::number_text(grid.remaining_count) + " vertices remaining");
 }
 
 void check_merged_cells(const Grid& grid) {
     int failures = 0;
     for (std::size_t k = 0; k < grid.cell_nvert.size(); ++k) {
         if (!names_a_vertex_twice(grid, k)) continue;
-        util::console_line(" - repeated vertex for node " + number_text(static_cast<std::int32_t>(k + 1)));
+        util::console_line(" - repeated vertex for node " + util::number_text(k + 1));
         ++failures;
     }
     end_after_failures(failures);

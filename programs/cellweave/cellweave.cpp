@@ -35,10 +35,6 @@ void close_input(int unit, std::string_view name) {
 
 }  // namespace
 
-std::string number_text(std::int32_t value) {
-    return std::string(util::trim_right(util::i2a(value, 20)));
-}
-
 void run_cellweave(MergeMethod method) {
     util::set_amessage(std::string(banner_start) + banner_end);
     util::write_message({.leadspace = "yes", .endspace = "yes"});

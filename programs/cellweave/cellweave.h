@@ -48,9 +48,6 @@ enum class MergeMethod { indexed, scan };
 // with every earlier vertex, kept to measure and test the index against.
 void run_cellweave(MergeMethod method);
 
-// The number as i2a writes it into a 20-character number text, trailing blanks removed.
-std::string number_text(std::int32_t value);
-
 // --- GSF reader (gsfread.cpp).
 
 // Turns the letters A to Z of the text, up to its last non-blank character, into a to z.

@@ -65,8 +65,8 @@ void write_disv(int unit, std::string_view disv_file, const Grid& grid) {
     out.line("");
     out.line("BEGIN DIMENSIONS");
     out.line("  NLAY 1");
-    out.line("  NCPL " + number_text(grid.node_count));
-    out.line("  NVERT " + number_text(grid.remaining_count));
+    out.line("  NCPL " + util::number_text(grid.node_count));
+    out.line("  NVERT " + util::number_text(grid.remaining_count));
     out.line("END DIMENSIONS");
     out.line("");
     out.line("BEGIN GRIDDATA");

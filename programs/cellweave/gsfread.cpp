@@ -27,10 +27,7 @@ struct Reader {
     // Counted wide: comment lines alone may outnumber a 32-bit count.
     std::int64_t line_count = 0;
 
-    std::string line_text() const {
-        if (line_count <= INT32_MAX) return number_text(static_cast<std::int32_t>(line_count));
-        return std::to_string(line_count);
-    }
+    std::string line_text() const { return util::number_text(line_count); }
 
     // Where a record is: " at line <n> of file <name>".
     std::string at_line() const { return " at line " + line_text() + " of file " + gsf_file; }
@@ -101,20 +98,20 @@ struct Reader {
             check(util::free_read(unit, {node, x, y, util::FreeItem::with_non_finite(centre_z), layer, listed,
                                          util::FreeItem(std::span<std::int32_t>(vertex_list), listed)}));
             if (node != k)
-                util::fatal_end(" Data supplied for node " + number_text(k) + at_line() + " is out of order.");
+                util::fatal_end(" Data supplied for node " + util::number_text(k) + at_line() + " is out of order.");
             if (layer != 1)
                 util::fatal_end(" The GSF file is assumed to pertain to a model with one layer. This is violated "
-                                "for node " + number_text(k) + at_line() + ".");
+                                "for node " + util::number_text(k) + at_line() + ".");
             if (listed > max_listed_vertices)
-                util::fatal_end(" Too many vertices for node " + number_text(k) + at_line() +
+                util::fatal_end(" Too many vertices for node " + util::number_text(k) + at_line() +
                                 ". Increase MAXCON and re-compile this program.");
             const std::int32_t half = listed / 2;
             if (2 * half != listed)
-                util::fatal_end(" Uneven number of vertices for node " + number_text(k) + at_line() + ".");
+                util::fatal_end(" Uneven number of vertices for node " + util::number_text(k) + at_line() + ".");
             const std::int32_t read = std::max(listed, 0);
             for (std::int32_t j = 0; j < read; ++j)
                 if (vertex_list[j] < 1 || vertex_list[j] > grid.vertex_count)
-                    util::fatal_end(" Vertex number out of range for node " + number_text(k) + at_line() + ".");
+                    util::fatal_end(" Vertex number out of range for node " + util::number_text(k) + at_line() + ".");
 
             std::array<std::int32_t, max_cell_vertices> tops{};
             std::int32_t top_count = 0;
@@ -125,7 +122,7 @@ struct Reader {
                 ++top_count;
             }
             if (top_count != half)
-                util::fatal_end(" Top vertices are not half of bottom vertices for node " + number_text(k) +
+                util::fatal_end(" Top vertices are not half of bottom vertices for node " + util::number_text(k) +
                                 at_line() + ".");
             grid.cell_x.push_back(x);
             grid.cell_y.push_back(y);

@@ -46,8 +46,6 @@ enum Question {
     dialogue_done
 };
 
-std::string trimmed(std::string_view text) { return std::string(util::trim_right(text)); }
-
 std::string prompt_answer(std::string_view prompt, std::size_t length) {
     util::console_write(prompt);
     return util::read_answer(length);
@@ -257,7 +255,7 @@ bool realisations_question(MottlerSetup& setup) {
         if (setup.iid_unit != 0 && value > setup.iid_realisations) {
             util::console_line();
             util::console_line(" Too many realizations.");
-            util::console_line(" IIDs provided for only " + trimmed(util::i2a(setup.iid_realisations, 15)) +
+            util::console_line(" IIDs provided for only " + util::number_text(setup.iid_realisations) +
                                " realizations in file " + setup.iid_name + ".");
             util::console_line();
             continue;

@@ -434,10 +434,6 @@ private:
     SourceIndex index_;
 };
 
-std::string number_text(std::size_t value) {
-    return std::string(util::trim_right(util::i2a(static_cast<std::int32_t>(value), 15)));
-}
-
 // The progress counts of one block, written as the targets are taken in order.
 class Progress {
 public:
@@ -530,7 +526,7 @@ void run_block_loop(const MottlerSetup& setup, WorkArrays& work, WorkerPool& poo
         TargetLines* const block_lines = r1 == realisations ? lines : nullptr;
         const std::size_t window = block_lines ? line_window : chunks;
         util::console_line();
-        util::console_line(" - undertaking spatial averaging for array block " + number_text(b) + "...");
+        util::console_line(" - undertaking spatial averaging for array block " + util::number_text(b) + "...");
         fill_block(setup, work.iid, work.stride, static_cast<int>(block.nb), pool);
         progress.start();
 
@@ -579,10 +575,10 @@ void run_block_loop(const MottlerSetup& setup, WorkArrays& work, WorkerPool& poo
         if (failed != none) {
             if (block_lines) block_lines->withdraw();
             if (failure == TargetOutcome::not_finite)
-                util::fatal_end(" Field value at target point " + number_text(failed + 1) +
+                util::fatal_end(" Field value at target point " + util::number_text(failed + 1) +
                                 " is not a finite number: the values of this point, or of the points near it, are too "
                                 "large or too small to compute with.");
-            util::fatal_end(" Target point " + number_text(failed + 1) +
+            util::fatal_end(" Target point " + util::number_text(failed + 1) +
                             " is too far from all source points for spatial integration to take place. Increase source "
                             "point density or range of local averaging function.");
         }

@@ -100,20 +100,14 @@ bool header_passes(const KindLayout& layout) {
     return true;
 }
 
-// Lines past the 32-bit range of i2a's numbers are named by its largest.
-std::string line_text(std::int64_t line) {
-    const auto number =
-        static_cast<std::int32_t>(std::min<std::int64_t>(line, std::numeric_limits<std::int32_t>::max()));
-    return std::string(util::trim_right(util::i2a(number, 10)));
-}
-
 [[noreturn]] void reading_error(std::int64_t line, std::string_view name) {
-    util::fatal_end(" Error encountered in reading line " + line_text(line) + " of file " + std::string(name) + ".");
+    util::fatal_end(" Error encountered in reading line " + util::number_text(line) + " of file " + std::string(name) +
+                    ".");
 }
 
 [[noreturn]] void must_be_positive(std::string_view what, std::int64_t line, std::string_view name) {
-    util::fatal_end(" " + std::string(what) + " must be greater than zero at line " + line_text(line) + " of file " +
-                    std::string(name) + ".");
+    util::fatal_end(" " + std::string(what) + " must be greater than zero at line " + util::number_text(line) +
+                    " of file " + std::string(name) + ".");
 }
 
 // The arrays of the kind, in the order of the file's items.
@@ -134,7 +128,7 @@ std::vector<std::vector<double>*> arrays_of(PointKind kind, MottlerSetup& setup)
 [[noreturn]] void refused(const ItemCheck& item, std::int64_t line, std::string_view name) {
     if (item.check == Check::positive) must_be_positive(item.what, line, name);
     util::fatal_end(" Bearing must not be less than -360 degrees or greater than 360 degrees at line " +
-                    line_text(line) + " of file " + std::string(name) + ".");
+                    util::number_text(line) + " of file " + std::string(name) + ".");
 }
 
 }  // namespace
@@ -182,7 +176,7 @@ void read_point_file(PointKind kind, int unit, std::string_view name, MottlerSet
     switch (lines.fault) {
         case LineFault::none: break;
         case LineFault::insufficient:
-            util::fatal_end(" Insufficient items on line " + line_text(lines.fault_line) + " of file " +
+            util::fatal_end(" Insufficient items on line " + util::number_text(lines.fault_line) + " of file " +
                             std::string(name) + ".");
         case LineFault::unreadable: reading_error(lines.fault_line, name);
         case LineFault::refused:
@@ -191,7 +185,7 @@ void read_point_file(PointKind kind, int unit, std::string_view name, MottlerSet
     const auto count = static_cast<std::int32_t>(lines.points);
 
     util::close_unit(unit);
-    util::console_line(" - data for " + std::string(util::trim_right(util::i2a(count, 15))) +
+    util::console_line(" - data for " + util::number_text(count) +
                        " points read from file " + std::string(name) + ".");
     if (kind == PointKind::target)
         for (double& bearing : setup.target.bearing) bearing = 90.0 - bearing;

@@ -16,22 +16,11 @@ namespace {
 
 constexpr int input_unit = 10;
 constexpr int output_unit = 20;
-constexpr std::size_t index_text_length = 20;
-constexpr std::size_t time_text_length = 30;
-
-std::string index_text(std::int32_t index) {
-    return std::string(util::trim_right(util::i2a(index, index_text_length)));
-}
 
 // Everything after the dialogue is a file of the series, so a read that fails
 // for any reason other than the data is a condition without a message.
 [[noreturn]] void cannot_read(const std::string& name) {
     util::end_run_condition("File " + name + " cannot be read.");
-}
-
-// Time t (from 0) as its messages number it.
-std::string time_number_text(std::size_t t) {
-    return std::string(util::trim_right(util::i2a(static_cast<std::int32_t>(t + 1), time_text_length)));
 }
 
 [[noreturn]] void no_data(const std::string& name) {
@@ -99,7 +88,7 @@ void read_file(Observations& obs, const std::string& name, std::size_t k, bool f
             first_found ? util::FreeItem(obs.obs_time[t]) : util::FreeItem::with_non_finite(dropped_time);
         const util::FreeItem values = util::FreeItem::with_non_finite(std::span<double>(obs.record(t, k), obs.NCOL));
         if (util::free_read(input_unit, {time, values}) != util::ReadOutcome::done)
-            util::fatal_end(" Error reading data for time number " + time_number_text(t) + " from file " + name + ".");
+            util::fatal_end(" Error reading data for time number " + util::number_text(t + 1) + " from file " + name + ".");
     }
 }
 
@@ -110,7 +99,7 @@ void scale_times(Observations& obs, double factor, const std::string& name) {
     for (std::size_t t = 0; t < obs.NTIME; ++t) {
         obs.obs_time[t] *= factor;
         if (!std::isfinite(obs.obs_time[t]))
-            util::fatal_end(" Time number " + time_number_text(t) + " from file " + name +
+            util::fatal_end(" Time number " + util::number_text(t + 1) + " from file " + name +
                             ", multiplied by the factor to apply to times, is too large to be written.");
     }
 }
@@ -121,7 +110,7 @@ void check_same_observations(const Observations& obs, const std::vector<std::str
                              const std::string& first_file, const std::string& name) {
     const auto differ = std::mismatch(obs.obs_name.begin(), obs.obs_name.end(), first_names.begin());
     if (differ.first == obs.obs_name.end()) return;
-    const std::string column = index_text(static_cast<std::int32_t>(differ.first - obs.obs_name.begin() + 1));
+    const std::string column = util::number_text(differ.first - obs.obs_name.begin() + 1);
     util::fatal_end(" Observation column " + column + " of file " + name + " is named " +
                     std::string(util::trim_right(*differ.first)) + ", but in file " + first_file +
                     " it is named " + std::string(util::trim_right(*differ.second)) + ".");
@@ -138,7 +127,7 @@ void append_values(std::string& line, const util::Format& g0, std::span<const do
 // The fatal message for observation j when its name cannot give the name of
 // an output file in the folder that the prefix leads to; empty when it can.
 std::string unusable_name_message(std::size_t j, std::string_view obs_name) {
-    const std::string observation = "Observation " + index_text(static_cast<std::int32_t>(j + 1));
+    const std::string observation = "Observation " + util::number_text(j + 1);
     const std::string_view name = util::trim_right(obs_name);
     const std::string cannot = ", which cannot name an output file.";
     constexpr char native_separator = static_cast<char>(std::filesystem::path::preferred_separator);
@@ -295,8 +284,8 @@ void check_output_names(const Observations& obs, std::string_view file_prefix) {
         const auto [earlier, inserted] = owner.emplace(name, j);
         if (inserted) continue;
         // The names agree, since the file names do: the numbers tell the two apart.
-        util::fatal_end(" Observations " + index_text(static_cast<std::int32_t>(earlier->second + 1)) + " and " +
-                        index_text(static_cast<std::int32_t>(j + 1)) + " (named " +
+        util::fatal_end(" Observations " + util::number_text(earlier->second + 1) + " and " +
+                        util::number_text(j + 1) + " (named " +
                         std::string(util::trim_right(obs.obs_name[j])) + ") would both be written to file " +
                         name + ".");
     }
@@ -319,7 +308,7 @@ void write_series(const Observations& obs, std::string_view file_prefix) {
 
         line = "time";
         for (std::size_t k : included)
-            line += ",real" + index_text(static_cast<std::int32_t>(obs.first_index + static_cast<std::int64_t>(k)));
+            line += ",real" + util::number_text(obs.first_index + static_cast<std::int64_t>(k));
         if (!util::write_record(output_unit, line)) cannot_complete(name);
 
         values.resize(included.size() + 1);

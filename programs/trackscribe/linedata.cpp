@@ -14,8 +14,6 @@ namespace {
 
 constexpr int coordinate_columns = 6;
 
-std::string number_text(int value) { return std::string(util::trim_right(util::i2a(value, 10))); }
-
 // Two columns whose names coincide once cut would give two arrays of one name.
 void check_column_names(const std::string& name, int ndata) {
     for (int i = 0; i < ndata; ++i) {
@@ -97,7 +95,7 @@ std::vector<Segment> read_segments(int unit, const std::string& name, const std:
                 // A last record cut short by the end of the file is not counted.
                 return segments;
             case util::ReadOutcome::error:
-                util::fatal_end(" Error reading data on or about line " + number_text(k + 1) + " of file " +
+                util::fatal_end(" Error reading data on or about line " + util::number_text(k + 1) + " of file " +
                                     name + ".",
                                 fatal_spacing);
         }
@@ -109,7 +107,7 @@ std::vector<Segment> read_segments(int unit, const std::string& name, const std:
                 segment.data[i] = rounded;
             } else {
                 util::fatal_end(" Value in integer column \"" + std::string(util::trim_right(columns[i].name)) +
-                                    "\" on or about line " + number_text(k + 1) + " of file " + name +
+                                    "\" on or about line " + util::number_text(k + 1) + " of file " + name +
                                     " is beyond the range of a 32-bit integer.",
                                 fatal_spacing);
             }

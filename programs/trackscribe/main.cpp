@@ -14,8 +14,6 @@ constexpr std::size_t file_name_length = 256;
 
 std::string trimmed(std::string_view text) { return std::string(util::trim_right(text)); }
 
-std::string number_text(int value) { return trimmed(util::i2a(value, 10)); }
-
 // The number of data columns after the coordinates. False after the escape
 // answer, once the line data file is closed.
 bool ask_column_count(int unit, int& ndata) {
@@ -108,7 +106,7 @@ void program_body() {
     const std::vector<Segment> segments = read_segments(input_unit, input_name, columns);
     util::close_unit(input_unit);
     if (segments.empty()) util::fatal_end(" No data found in file " + input_name + ".", fatal_spacing);
-    util::console_line(" - data for " + number_text(static_cast<int>(segments.size())) +
+    util::console_line(" - data for " + util::number_text(segments.size()) +
                        " lines read from file " + input_name + ".");
     util::console_line();
 

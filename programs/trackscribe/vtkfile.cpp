@@ -8,11 +8,6 @@ namespace trackscribe {
 
 namespace {
 
-// A count as number text: left-adjusted decimal, trailing blanks removed.
-std::string count_text(std::size_t count) {
-    return std::string(util::trim_right(util::i2a(static_cast<std::int32_t>(count), 10)));
-}
-
 std::string point_line(const std::array<double, 3>& point) {
     // A coordinate too large for its field is written whole: the viewer then
     // reads the file instead of failing on asterisks.
@@ -46,18 +41,18 @@ bool write_vtk_file(int unit, const std::vector<Segment>& segments,
               // A record without values is a line of one blank in this file.
               util::write_record(unit, " ") &&
               util::write_record(unit, "DATASET POLYDATA") &&
-              util::write_record(unit, "POINTS " + count_text(2 * n) + " DOUBLE");
+              util::write_record(unit, "POINTS " + util::number_text(2 * n) + " DOUBLE");
     for (std::size_t k = 0; ok && k < n; ++k) {
         ok = util::write_record(unit, point_line(segments[k].start)) &&
              util::write_record(unit, point_line(segments[k].end));
     }
-    ok = ok && util::write_record(unit, "LINES " + count_text(n) + " " + count_text(3 * n));
+    ok = ok && util::write_record(unit, "LINES " + util::number_text(n) + " " + util::number_text(3 * n));
     for (std::size_t k = 0; ok && k < n; ++k) {
         ok = util::write_record(unit, cell_line(static_cast<std::int32_t>(2 * k)));
     }
     if (columns.empty()) return ok;
 
-    ok = ok && util::write_record(unit, "CELL_DATA " + count_text(n));
+    ok = ok && util::write_record(unit, "CELL_DATA " + util::number_text(n));
     for (std::size_t i = 0; ok && i < columns.size(); ++i) {
         const DataColumn& column = columns[i];
         const bool integer = column.kind == ColumnKind::integer;
