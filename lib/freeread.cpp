@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "chars.h"
 #include "console.h"
 #include "numform.h"
 
@@ -18,10 +19,6 @@ constexpr bool is_blank_char(char c) { return c == ' ' || c == '\t'; }
 constexpr bool ends_value(char c, bool slash_ends) {
     return c == ' ' || c == '\t' || c == ',' || (c == '/' && slash_ends);
 }
-
-constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-constexpr bool is_quote(char c) { return c == '\'' || c == '"'; }
 
 // The records of one read. Each view is valid until the next record is taken.
 class Scanner {
@@ -85,7 +82,7 @@ public:
         std::size_t p = pos_;
         const char* const data = record_.data();
         const std::size_t size = record_.size();
-        while (p < size && is_digit(data[p])) ++p;
+        while (p < size && is_decimal_digit(data[p])) ++p;
         if (p == pos_ || p >= size || data[p] != '*') return 0;
         long long count = 0;
         for (std::size_t q = pos_; q < p; ++q)
@@ -230,7 +227,7 @@ ReadOutcome free_read(int unit, std::span<const FreeItem> items) {
             cursor.skip(repeat);  // r* alone: r null values
         } else {
             std::string_view value;
-            const bool quoted = is_quote(scanner.peek());
+            const bool quoted = is_quote_char(scanner.peek());
             if (quoted) {
                 if (!scanner.take_quoted_value(quoted_value)) return scanner.failure();
                 value = quoted_value;

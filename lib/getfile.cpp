@@ -2,17 +2,11 @@
 #include <cstddef>
 #include <string>
 
+#include "chars.h"
 #include "files.h"
 #include "textfield.h"
 
 namespace util {
-
-namespace {
-
-constexpr bool is_separator(char c) { return c == ' ' || c == ',' || c == '\t'; }
-constexpr bool is_quote(char c) { return c == '"' || c == '\''; }
-
-}  // namespace
 
 void getfile(int& ifail, std::string_view text, std::string& name, int ibeg, int& iend) {
     ifail = 0;
@@ -22,7 +16,7 @@ void getfile(int& ifail, std::string_view text, std::string& name, int ibeg, int
     auto at = [&](int column) { return text[static_cast<std::size_t>(column - 1)]; };
 
     int start = first;
-    while (start <= last && is_separator(at(start))) ++start;
+    while (start <= last && is_word_separator(at(start))) ++start;
     if (start > last) {
         ifail = 1;
         return;
@@ -31,11 +25,11 @@ void getfile(int& ifail, std::string_view text, std::string& name, int ibeg, int
         return columns(text, static_cast<std::size_t>(from), static_cast<std::size_t>(to));
     };
 
-    if (!is_quote(at(start))) {
+    if (!is_quote_char(at(start))) {
         int stop = start;
-        while (stop < last && !is_separator(at(stop + 1))) ++stop;
+        while (stop < last && !is_word_separator(at(stop + 1))) ++stop;
         name = field(span(start, stop), name.size());
-        if (is_quote(at(stop))) {
+        if (is_quote_char(at(stop))) {
             ifail = 1;
             return;
         }

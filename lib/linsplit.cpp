@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "chars.h"
 #include "defn.h"
 #include "numform.h"
 #include "numform_plain.h"
@@ -13,8 +14,6 @@ namespace util {
 
 namespace {
 
-constexpr bool is_separator(char c) { return c == ' ' || c == ',' || c == '\t'; }
-
 // linesplit on any text: the columns of its first `nword` words into `begin`
 // and `end`; ifail as linesplit's.
 int find_words(std::string_view line, int nword, int* begin, int* end) {
@@ -24,13 +23,13 @@ int find_words(std::string_view line, int nword, int* begin, int* end) {
     const std::size_t size = line.size();
     std::size_t column = 1;
     for (int word = 0; word < nword; ++word) {
-        while (column <= size && is_separator(line[column - 1])) ++column;
+        while (column <= size && is_word_separator(line[column - 1])) ++column;
         if (column > size) {
             // A blank line is told apart from one of separators only.
             return word == 0 && last_nonblank(line) == 0 ? -1 : 1;
         }
         begin[word] = static_cast<int>(column);
-        while (column <= size && !is_separator(line[column - 1])) ++column;
+        while (column <= size && !is_word_separator(line[column - 1])) ++column;
         end[word] = static_cast<int>(column - 1);
     }
     if (nword == 0 && last_nonblank(line) == 0) return -1;
@@ -56,9 +55,9 @@ bool split_plain_numbers(std::string_view line, int nword, std::span<double> val
     const char* p = line.data();
     const char* const end = p + line.size();
     for (int word = 0; word < nword; ++word) {
-        while (p < end && is_separator(*p)) ++p;
+        while (p < end && is_word_separator(*p)) ++p;
         if (p == end || !detail::read_plain_number(p, end, 0, values[static_cast<std::size_t>(word)])) return false;
-        if (p < end && !is_separator(*p)) return false;
+        if (p < end && !is_word_separator(*p)) return false;
     }
     return true;
 }
