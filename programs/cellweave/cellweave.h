@@ -50,7 +50,8 @@ void run_cellweave(MergeMethod method);
 
 // --- GSF reader (gsfread.cpp).
 
-// Turns the letters A to Z of the text, up to its last non-blank character, into a to z.
+// Turns the letters A to Z of the text, up to its last non-blank character,
+// into a to z (the library's casetrans).
 void lowcase(std::string& text);
 
 // Reads the open GSF file on `unit` into the grid, checking every record;

@@ -134,11 +134,7 @@ struct Reader {
 
 }  // namespace
 
-void lowcase(std::string& text) {
-    const std::size_t last = util::last_nonblank(text);
-    for (std::size_t i = 0; i < last; ++i)
-        if (text[i] >= 'A' && text[i] <= 'Z') text[i] = static_cast<char>(text[i] - 'A' + 'a');
-}
+void lowcase(std::string& text) { util::casetrans(text, "lo"); }
 
 void read_gsf(int unit, std::string_view gsf_file, double top_limit, Grid& grid) {
     Reader reader{unit, std::string(gsf_file)};
