@@ -35,6 +35,20 @@ int key_read(T& value, void (*convert)(int&, std::string_view, T&)) {
     return status == 0 ? 0 : 1;
 }
 
+template <typename T>
+KeyAnswer ask_key(std::string_view prompt, T& value, std::string_view not_a_number, int (*read)(T&)) {
+    for (;;) {
+        console_write(prompt);
+        const int result = read(value);
+        if (escape_flag != 0) {
+            escape_flag = 0;
+            return KeyAnswer::escape;
+        }
+        if (result == 0) return KeyAnswer::number;
+        if (result == 1 && !not_a_number.empty()) console_line(not_a_number);
+    }
+}
+
 }  // namespace
 
 bool is_escape_answer(std::string_view answer) {
@@ -53,5 +67,13 @@ int int_key_read(std::int32_t& value) { return key_read<std::int32_t>(value, a2i
 int real_key_read(float& value) { return key_read<float>(value, a2r); }
 
 int double_key_read(double& value) { return key_read<double>(value, a2d); }
+
+KeyAnswer ask_int_key(std::string_view prompt, std::int32_t& value, std::string_view not_a_number) {
+    return ask_key<std::int32_t>(prompt, value, not_a_number, int_key_read);
+}
+
+KeyAnswer ask_double_key(std::string_view prompt, double& value, std::string_view not_a_number) {
+    return ask_key<double>(prompt, value, not_a_number, double_key_read);
+}
 
 }  // namespace util

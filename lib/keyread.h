@@ -25,4 +25,15 @@ int int_key_read(std::int32_t& value);
 int real_key_read(float& value);
 int double_key_read(double& value);
 
+// How a console question of one number was answered.
+enum class KeyAnswer { number, escape };
+
+// A question of one number: the prompt, then keyboard reads, again and again
+// until the answer is a number (the value set) or the escape answer
+// (escape_flag cleared again, the value unchanged). A blank answer asks
+// again; so does one that is not a number, after the line `not_a_number`
+// where one is given.
+KeyAnswer ask_int_key(std::string_view prompt, std::int32_t& value, std::string_view not_a_number = {});
+KeyAnswer ask_double_key(std::string_view prompt, double& value, std::string_view not_a_number = {});
+
 }  // namespace util

@@ -54,18 +54,11 @@ void run_cellweave(MergeMethod method) {
                 question = Question::elevation;
                 break;
             case Question::elevation: {
-                util::console_write(" Enter number between uniform cell top and bottom elevations: ");
-                const int result = util::double_key_read(mid_elevation);
-                if (util::escape_flag != 0) {
-                    util::escape_flag = 0;
+                if (util::ask_double_key(" Enter number between uniform cell top and bottom elevations: ",
+                                         mid_elevation, " Illegal input  - try again.") == util::KeyAnswer::escape) {
                     util::console_line();
                     close_input(gsf_unit, util::trim_right(gsf_file));
                     question = Question::gsf;
-                    break;
-                }
-                if (result == -1) break;
-                if (result == 1) {
-                    util::console_line(" Illegal input  - try again.");
                     break;
                 }
                 util::console_line();

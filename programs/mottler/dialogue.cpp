@@ -240,14 +240,9 @@ bool limit_question(std::string_view prompt, double blank_value, double& limit) 
 // Question 9. False after the escape answer.
 bool realisations_question(MottlerSetup& setup) {
     for (;;) {
-        util::console_write(" How many realizations do you wish to generate? ");
         std::int32_t value = 0;
-        const int result = util::int_key_read(value);
-        if (util::escape_flag != 0) {
-            util::escape_flag = 0;
+        if (util::ask_int_key(" How many realizations do you wish to generate? ", value) == util::KeyAnswer::escape)
             return false;
-        }
-        if (result != 0) continue;
         if (value < 1) {
             util::console_line(" Must be greater than zero. Try again.");
             continue;

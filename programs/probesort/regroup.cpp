@@ -16,6 +16,7 @@ namespace {
 
 constexpr int input_unit = 10;
 constexpr int output_unit = 20;
+constexpr std::string_view illegal_input = " Illegal input  - try again.";
 
 // Everything after the dialogue is a file of the series, so a read that fails
 // for any reason other than the data is a condition without a message.
@@ -178,18 +179,11 @@ bool ask(Answers& answers) {
             }
             case 2:
             case 3: {
-                util::console_write(question == 2 ? " Enter first index: " : " Enter second index: ");
                 std::int32_t value = 0;
-                const int result = util::int_key_read(value);
-                if (util::escape_flag != 0) {
-                    util::escape_flag = 0;
+                if (util::ask_int_key(question == 2 ? " Enter first index: " : " Enter second index: ", value,
+                                      illegal_input) == util::KeyAnswer::escape) {
                     util::console_line();
                     --question;
-                    continue;
-                }
-                if (result == -1) continue;
-                if (result == 1) {
-                    util::console_line(" Illegal input  - try again.");
                     continue;
                 }
                 if (question == 2) {
@@ -208,18 +202,11 @@ bool ask(Answers& answers) {
                 continue;
             }
             default: {
-                util::console_write(" Enter factor to apply to times: ");
                 double value = 0.0;
-                const int result = util::double_key_read(value);
-                if (util::escape_flag != 0) {
-                    util::escape_flag = 0;
+                if (util::ask_double_key(" Enter factor to apply to times: ", value, illegal_input) ==
+                    util::KeyAnswer::escape) {
                     util::console_line();
                     question = 4;
-                    continue;
-                }
-                if (result == -1) continue;
-                if (result == 1) {
-                    util::console_line(" Illegal input  - try again.");
                     continue;
                 }
                 answers.time_factor = value;

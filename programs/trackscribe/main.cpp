@@ -18,12 +18,9 @@ std::string trimmed(std::string_view text) { return std::string(util::trim_right
 // answer, once the line data file is closed.
 bool ask_column_count(int unit, int& ndata) {
     for (;;) {
-        util::console_write(" How many data columns does this file contain (after coord cols)? ");
         std::int32_t answer = 0;
-        const int result = util::int_key_read(answer);
-        if (result != 0) continue;
-        if (util::escape_flag != 0) {
-            util::escape_flag = 0;
+        if (util::ask_int_key(" How many data columns does this file contain (after coord cols)? ", answer) ==
+            util::KeyAnswer::escape) {
             util::close_unit(unit);
             util::console_line();
             return false;

@@ -126,3 +126,42 @@ TEST(KeyRead, TheEndOfTheConsoleInputEndsTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// A number question asks again after blank answers and answers that are not
+// numbers, showing its line for the latter only, and stops at a number or
+// the escape answer, which it clears.
+TEST(NumberQuestion, AsksAgainUntilANumberOrTheEscape) {
+    const struct {
+        std::string answers;
+        std::string not_a_number;
+        util::KeyAnswer outcome;
+        std::int32_t value;
+        std::string console;
+    } rows[] = {
+        {"7\n", "", util::KeyAnswer::number, 7, "? "},
+        {"\nx\n  12\n", "", util::KeyAnswer::number, 12, "? ? ? "},
+        {"\nx\n12\n", " Bad.", util::KeyAnswer::number, 12, "? ?  Bad.\n? "},
+        {"1.5\ne\n", " Bad.", util::KeyAnswer::escape, -99, "?  Bad.\n? "},
+        {"~e\n", "", util::KeyAnswer::escape, -99, "? "},
+    };
+    for (const auto& row : rows) {
+        std::int32_t value = -99;
+        util::KeyAnswer outcome = util::KeyAnswer::number;
+        const auto run = with_console(row.answers, [&] { outcome = util::ask_int_key("? ", value, row.not_a_number); });
+        EXPECT_FALSE(run.status) << row.answers;
+        EXPECT_EQ(outcome, row.outcome) << row.answers;
+        if (row.outcome == util::KeyAnswer::number) {
+            EXPECT_EQ(value, row.value) << row.answers;
+        }
+        EXPECT_EQ(util::escape_flag, 0) << row.answers;
+        EXPECT_EQ(run.output, row.console) << row.answers;
+    }
+    double real = 0.0;
+    const auto run = with_console("inf\n2.5\n", [&] { util::ask_double_key("? ", real, " Bad."); });
+    EXPECT_EQ(real, 2.5);
+    EXPECT_EQ(run.output, "?  Bad.\n? ");
+}
+
+}  // namespace
