@@ -20,6 +20,10 @@ inline constexpr int console_input_unit = 5;
 inline constexpr int console_output_unit = 6;
 inline constexpr int first_file_unit = 10;
 inline constexpr int last_file_unit = 100;
+// The fixed units of the programs that read a series of files (heatsheaf,
+// rowsheaf, probesort): input files on 10, the output file on 20.
+inline constexpr int fixed_input_unit = 10;
+inline constexpr int fixed_output_unit = 20;
 
 enum class Form { formatted, unformatted };
 enum class Access { read, write };

@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr int input_unit = 10;
-constexpr int csv_unit = 20;
 constexpr std::size_t header_bytes = 52;
 constexpr double initial_maximum = -2.0E300;
 
@@ -87,7 +85,7 @@ public:
 
     void close() {
         write_lines();
-        if (!util::close_unit(csv_unit)) fail();
+        if (!util::close_unit(util::fixed_output_unit)) fail();
     }
 
     [[noreturn]] void fail() const { util::end_run_condition("The CSV file " + name_ + " cannot be written."); }
@@ -108,7 +106,7 @@ public:
         std::error_code error;
         const bool plain_file = std::filesystem::symlink_status(name_, error).type() ==
                                 std::filesystem::file_type::regular;
-        util::close_unit(csv_unit, plain_file);
+        util::close_unit(util::fixed_output_unit, plain_file);
         fatal("No UCN files found, so no CSV file is written. Execution ceases.");
     }
 
@@ -128,7 +126,7 @@ private:
     void write_oldest_line() {
         const std::unique_ptr<Line> line = std::move(pending_.front());
         pending_.pop_front();
-        if (!util::write_text(csv_unit, line->text.get())) fail();
+        if (!util::write_text(util::fixed_output_unit, line->text.get())) fail();
     }
 
     const util::Format& line_form_;
@@ -280,7 +278,7 @@ public:
             temps = std::move(spare_.back().second);
             spare_.pop_back();
         }
-        const int unit = input_unit + static_cast<int>(next_unit_++ % files_);
+        const int unit = util::fixed_input_unit + static_cast<int>(next_unit_++ % files_);
         Pending pending{index, std::move(name), {}};
         // Either policy: where no thread can be had, the file is read when
         // its turn comes.
@@ -345,7 +343,7 @@ void program_body() {
     } while (final_index < first_index);
     util::console_line();
     util::note_series_to_read(base, first_index, final_index);
-    CsvFile csv(line_form, util::ask_series_output(" Enter name for CSV output file: ", csv_unit));
+    CsvFile csv(line_form, util::ask_series_output(" Enter name for CSV output file: ", util::fixed_output_unit));
 
     // Taken from the first block of the run; every later block must match it.
     bool have_count = false;

@@ -14,8 +14,6 @@ namespace probesort {
 
 namespace {
 
-constexpr int input_unit = 10;
-constexpr int output_unit = 20;
 constexpr std::string_view illegal_input = " Illegal input  - try again.";
 
 // Everything after the dialogue is a file of the series, so a read that fails
@@ -32,7 +30,7 @@ constexpr std::string_view illegal_input = " Illegal input  - try again.";
 // NTIME (its non-blank lines after the first); the file is then rewound.
 void count_first_file(Observations& obs, const std::string& name) {
     std::string_view record;
-    util::ReadOutcome outcome = util::read_record(input_unit, record, MAXLEN);
+    util::ReadOutcome outcome = util::read_record(util::fixed_input_unit, record, MAXLEN);
     if (outcome == util::ReadOutcome::end) no_data(name);
     if (outcome == util::ReadOutcome::error) cannot_read(name);
     const std::string csv_line = util::field(record, MAXLEN);
@@ -44,11 +42,11 @@ void count_first_file(Observations& obs, const std::string& name) {
     if (commas == 0) no_data(name);
 
     std::size_t lines = 0;
-    while ((outcome = util::read_record(input_unit, record, MAXLEN)) == util::ReadOutcome::done)
+    while ((outcome = util::read_record(util::fixed_input_unit, record, MAXLEN)) == util::ReadOutcome::done)
         if (!util::is_blank(util::columns(record, 1, MAXLEN))) ++lines;
     if (outcome == util::ReadOutcome::error) cannot_read(name);
     if (lines == 0) no_data(name);
-    if (!util::rewind_unit(input_unit)) cannot_read(name);
+    if (!util::rewind_unit(util::fixed_input_unit)) cannot_read(name);
     obs.NCOL = commas;
     obs.NTIME = lines;
 }
@@ -78,7 +76,7 @@ void read_file(Observations& obs, const std::string& name, std::size_t k, bool f
     std::string heading(name_length, ' ');
     const util::FreeItem header[] = {util::FreeItem::with_slashes(heading),
                                      util::FreeItem::with_slashes(std::span<std::string>(obs.obs_name))};
-    if (util::free_read(input_unit, header) != util::ReadOutcome::done)
+    if (util::free_read(util::fixed_input_unit, header) != util::ReadOutcome::done)
         util::fatal_end(" Error reading first line of file " + name + ".");
     double dropped_time = 0.0;
     for (std::size_t t = 0; t < obs.NTIME; ++t) {
@@ -88,8 +86,9 @@ void read_file(Observations& obs, const std::string& name, std::size_t k, bool f
         const util::FreeItem time =
             first_found ? util::FreeItem(obs.obs_time[t]) : util::FreeItem::with_non_finite(dropped_time);
         const util::FreeItem values = util::FreeItem::with_non_finite(std::span<double>(obs.record(t, k), obs.NCOL));
-        if (util::free_read(input_unit, {time, values}) != util::ReadOutcome::done)
-            util::fatal_end(" Error reading data for time number " + util::number_text(t + 1) + " from file " + name + ".");
+        if (util::free_read(util::fixed_input_unit, {time, values}) != util::ReadOutcome::done)
+            util::fatal_end(" Error reading data for time number " + util::number_text(t + 1) + " from file " + name +
+                            ".");
     }
 }
 
@@ -229,7 +228,7 @@ Observations read_series(const Answers& answers) {
     for (std::size_t k = 0; k < obs.index_count; ++k) {
         const auto index = static_cast<std::int32_t>(answers.first_index + static_cast<std::int64_t>(k));
         const std::string name = util::indexed_file_name(answers.file_base, index);
-        if (!util::open_unit(input_unit, name, util::Access::read, util::Form::formatted)) {
+        if (!util::open_unit(util::fixed_input_unit, name, util::Access::read, util::Form::formatted)) {
             util::console_line(" *** file " + name + " not found ***");
             continue;
         }
@@ -247,7 +246,7 @@ Observations read_series(const Answers& answers) {
         } else {
             check_same_observations(obs, first_names, first_file, name);
         }
-        util::close_unit(input_unit);
+        util::close_unit(util::fixed_input_unit);
         util::console_line(" - file " + name + " read ok.");
     }
     util::console_line();
@@ -285,7 +284,7 @@ void write_series(const Observations& obs, std::string_view file_prefix) {
     std::string line;
     for (std::size_t j = 0; j < obs.NCOL; ++j) {
         const std::string name = output_name(file_prefix, obs.obs_name[j]);
-        if (!util::open_unit(output_unit, name, util::Access::write, util::Form::formatted))
+        if (!util::open_unit(util::fixed_output_unit, name, util::Access::write, util::Form::formatted))
             util::fatal_end(" Cannot write to file " + name + ".");
 
         // Not-a-number fails the comparison too, and is left out.
@@ -296,7 +295,7 @@ void write_series(const Observations& obs, std::string_view file_prefix) {
         line = "time";
         for (std::size_t k : included)
             line += ",real" + util::number_text(obs.first_index + static_cast<std::int64_t>(k));
-        if (!util::write_record(output_unit, line)) cannot_complete(name);
+        if (!util::write_record(util::fixed_output_unit, line)) cannot_complete(name);
 
         values.resize(included.size() + 1);
         for (std::size_t t = 0; t < obs.NTIME; ++t) {
@@ -304,9 +303,9 @@ void write_series(const Observations& obs, std::string_view file_prefix) {
             for (std::size_t n = 0; n < included.size(); ++n) values[n + 1] = obs.value(t, j, included[n]);
             line.clear();
             append_values(line, g0, values);
-            if (!util::write_text(output_unit, line)) cannot_complete(name);
+            if (!util::write_text(util::fixed_output_unit, line)) cannot_complete(name);
         }
-        if (!util::close_unit(output_unit)) cannot_complete(name);
+        if (!util::close_unit(util::fixed_output_unit)) cannot_complete(name);
         util::console_line(" - file " + name + " written ok.");
     }
 }

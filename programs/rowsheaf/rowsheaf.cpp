@@ -10,14 +10,12 @@
 
 namespace {
 
-constexpr int input_unit = 10;
-constexpr int output_unit = 20;
 
 // The next line of the input file, of which `keep` characters are used; a
 // file that ends before it is not a file of the series.
 std::string_view next_line(const std::string& name, std::size_t keep) {
     std::string_view line;
-    switch (util::read_record(input_unit, line, keep)) {
+    switch (util::read_record(util::fixed_input_unit, line, keep)) {
         case util::ReadOutcome::done:
             return line;
         case util::ReadOutcome::end:
@@ -46,24 +44,25 @@ void program_body() {
     }
     util::console_line();
     util::note_series_to_read(base, first_index, last_index);
-    const std::string output = util::ask_series_output(" Enter name for output CSV file: ", output_unit);
+    const std::string output = util::ask_series_output(" Enter name for output CSV file: ", util::fixed_output_unit);
 
     for (std::int64_t index = first_index; index <= last_index; ++index) {
         const std::string name = util::indexed_file_name(base, static_cast<std::int32_t>(index));
-        if (!util::open_unit(input_unit, name, util::Access::read, util::Form::formatted)) {
+        if (!util::open_unit(util::fixed_input_unit, name, util::Access::read, util::Form::formatted)) {
             util::console_line();
             util::console_line(" File " + name + " not found.");
             util::end_run(util::status_reported);
         }
         next_line(name, 0);  // dropped
         // The whole line, however wide the row: cutting it would lose data.
-        if (!util::write_record(output_unit, util::trim_right(next_line(name, util::whole_record))))
+        if (!util::write_record(util::fixed_output_unit, util::trim_right(next_line(name, util::whole_record))))
             util::end_run_condition("The output file " + output + " cannot be written.");
-        util::close_unit(input_unit);
+        util::close_unit(util::fixed_input_unit);
         util::console_line(" - file " + name + " read ok.");
     }
 
-    if (!util::close_unit(output_unit)) util::end_run_condition("The output file " + output + " cannot be written.");
+    if (!util::close_unit(util::fixed_output_unit))
+        util::end_run_condition("The output file " + output + " cannot be written.");
     util::console_line(" - file " + output + " written ok.");
 }
 
