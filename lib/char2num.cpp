@@ -1,13 +1,11 @@
-#include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <vector>
 
 #include "defn.h"
 #include "numform.h"
+#include "runtimeformat.h"
 #include "numform_plain.h"
 #include "textfield.h"
 #include "words.h"
@@ -17,28 +15,18 @@ namespace util {
 
 namespace {
 
-// The run-time format that reads a field of `width` characters: "(i  7)"
-// for an integer, "(f  7.0)" for a real, the width right-justified in
-// `digits` columns, the text blank-filled to its field's length. A width too
-// large for its columns is written in full ("(i1000)"), so that a word or
-// text of any length is still read whole.
-const Format& run_time_format(bool integer, int digits, int width) {
-    // One compiled format per kind and width, found by index: every word of
-    // a point file is converted through this.
-    static std::array<std::vector<std::unique_ptr<Format>>, 4> cache;
-    auto& formats = cache[(integer ? 2 : 0) + (digits == 3 ? 0 : 1)];
-    const auto slot = static_cast<std::size_t>(width);
-    if (slot >= formats.size()) formats.resize(slot + 1);
-    if (formats[slot]) return *formats[slot];
-
-    static const Format width3("(I3)", Overflow::widen);
-    static const Format width4("(I4)", Overflow::widen);
-    const std::string width_text = format_text(digits == 3 ? width3 : width4, {width});
+// The run-time format that reads a field of `width` characters: "(i   7)"
+// for an integer, "(f   7.0)" for a real, the width right-justified in four
+// columns, the text blank-filled to ten characters. A width too large for
+// its columns is written in full ("(i10000)"), so that a text of any length
+// is still read whole.
+const Format& field_format(bool integer, int width) {
+    static const Format width_form("(I4)", Overflow::widen);
+    const std::string width_text = format_text(width_form, {width});
     std::string text = std::string(integer ? "(i" : "(f") + width_text + (integer ? ")" : ".0)");
-    const std::size_t field_length = integer && digits == 3 ? 8 : 10;
+    constexpr std::size_t field_length = 10;
     if (text.size() < field_length) text = field(text, field_length);
-    formats[slot] = std::make_unique<Format>(text);
-    return *formats[slot];
+    return run_time_format(text);
 }
 
 template <typename T>
@@ -74,7 +62,7 @@ void convert_text(int& ifail, std::string_view text, bool integer, T& value) {
     ifail = 0;
     // An empty text reads like a blank one.
     const int width = text.empty() ? 1 : static_cast<int>(text.size());
-    if (read_internal(text, run_time_format(integer, 4, width), value) != ReadOutcome::done) ifail = 1;
+    if (read_internal(text, field_format(integer, width), value) != ReadOutcome::done) ifail = 1;
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #include "num2char.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 
 #include "numform.h"
+#include "runtimeformat.h"
 #include "textfield.h"
 #include "writmess.h"
 
@@ -16,17 +16,11 @@ constexpr std::size_t i2a_max_width = 30;
 constexpr std::size_t int_to_text_max_length = 999;
 
 // The run-time integer format of `width` columns: "(i" + the width in the
-// form (I<digits>) + ")", compiled once per width.
+// form (I<digits>) + ")".
 const Format& integer_format(std::size_t width, std::size_t width_digits) {
     static const Format width_forms[] = {Format("(I3)"), Format("(I4)")};
-    static std::array<std::optional<Format>, int_to_text_max_length + 1> cache3, cache4;
-    auto& cache = width_digits == 3 ? cache3 : cache4;
-    if (!cache[width]) {
-        std::string text = "(i" + format_text(width_forms[width_digits == 3 ? 0 : 1],
-                                               {static_cast<std::int32_t>(width)}) + ")";
-        cache[width].emplace(text);
-    }
-    return *cache[width];
+    return run_time_format("(i" + format_text(width_forms[width_digits == 3 ? 0 : 1],
+                                              {static_cast<std::int32_t>(width)}) + ")");
 }
 
 }  // namespace

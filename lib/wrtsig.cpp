@@ -13,10 +13,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "num2char.h"
 #include "numform.h"
+#include "runtimeformat.h"
 #include "textfield.h"
 #include "writmess.h"
 
@@ -32,14 +32,6 @@ constexpr int single_max_width = 15;
 constexpr int double_max_width = 23;
 constexpr int single_max_exponent = 38;
 constexpr int double_max_exponent = 275;
-
-// A run-time format, compiled once per distinct text.
-const Format& run_time_format(const std::string& text) {
-    static std::unordered_map<std::string, Format> cache;
-    auto found = cache.find(text);
-    if (found == cache.end()) found = cache.emplace(text, Format(text)).first;
-    return found->second;
-}
 
 // The number in the form (I2), as the format texts carry their numbers.
 std::string i2(int number) {
