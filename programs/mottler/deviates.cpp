@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <numeric>
 #include <span>
@@ -20,6 +21,11 @@ void read_realisation(const MottlerSetup& setup, std::vector<double>& values) {
     util::ReadOutcome outcome;
     if (setup.iid_form == IidForm::binary) {
         outcome = util::read_float64s(setup.iid_unit, values.data(), values.size());
+        // A deviate that is not a finite number is as unreadable as one of the
+        // text form that the free-format reader refuses.
+        const auto finite = [](double value) { return std::isfinite(value); };
+        if (outcome == util::ReadOutcome::done && !std::all_of(values.begin(), values.end(), finite))
+            outcome = util::ReadOutcome::error;
     } else {
         outcome = util::free_read(setup.iid_unit, {std::span<double>(values)});
     }
