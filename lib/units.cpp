@@ -358,6 +358,17 @@ bool is_series_file(const std::string& name, const Series& series) {
     return false;
 }
 
+// Whether closing the entry with `delete_file` may remove its file: only a
+// regular file that the run opened for writing, still under its name. A
+// device, a pipe, a link and whatever a link leads to stay.
+bool may_remove(const UnitEntry& entry) {
+    if (!entry.owns_file || entry.access != Access::write || !entry.id) return false;
+    std::error_code error;
+    if (std::filesystem::symlink_status(entry.name, error).type() != std::filesystem::file_type::regular)
+        return false;
+    return file_id(entry.name) == entry.id;
+}
+
 bool write_raw(UnitEntry* entry, const void* data, std::size_t size) {
     if (!entry || !entry->file || entry->access != Access::write) return false;
     if (entry->failed) return false;
@@ -478,8 +489,9 @@ bool close_unit(int unit, bool delete_file) {
     std::unique_ptr<UnitEntry> entry = std::move(table[unit]);
     bool ok = !entry->failed;
     if (entry->owns_file) {
+        const bool remove = delete_file && may_remove(*entry);
         if (std::fclose(entry->file) != 0) ok = false;
-        if (delete_file) std::remove(entry->name.c_str());
+        if (remove) std::remove(entry->name.c_str());
     } else if (entry->access == Access::write && std::fflush(entry->file) != 0) {
         ok = false;
     }

@@ -164,7 +164,10 @@ Access unit_access(int unit);
 // open: " *** No more unit numbers to open files ***" and the run ends (status 1).
 int nextunit();
 
-// Closes the file on the unit; with `delete_file`, removes it afterwards.
+// Closes the file on the unit; with `delete_file`, removes it afterwards
+// when it is a regular file that the run opened for writing, still under the
+// name it was opened by (never a device, a pipe, a symbolic link or the file
+// a link leads to: those are only closed).
 // False when pending output could not be written or the file not closed.
 // A unit with no open file is passed over (true).
 bool close_unit(int unit, bool delete_file = false);

@@ -100,13 +100,9 @@ public:
 
     // Ends the run when no file of the series could be opened. Nothing was
     // written to the CSV file, so it is removed rather than left empty as if
-    // it were a result; a device, a pipe or a link named as the CSV file is
-    // only closed.
+    // it were a result (a device, a pipe or a link is only closed).
     [[noreturn]] void no_files_found() {
-        std::error_code error;
-        const bool plain_file = std::filesystem::symlink_status(name_, error).type() ==
-                                std::filesystem::file_type::regular;
-        util::close_unit(util::fixed_output_unit, plain_file);
+        util::close_unit(util::fixed_output_unit, true);
         fatal("No UCN files found, so no CSV file is written. Execution ceases.");
     }
 

@@ -2,6 +2,7 @@
 #include <sys/resource.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -227,6 +228,53 @@ TEST(Units, OutputFileIsDeletedOnRequest) {
     ASSERT_TRUE(util::open_unit(15, path, util::Access::write, util::Form::formatted));
     ASSERT_TRUE(util::close_unit(15, true));
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// A deletion removes only the regular file the run opened for writing under
+// that name: a link stays, and so do the file or device it leads to, a file
+// that was only read, and a file put in the place of the one opened.
+TEST(Units, DeletionSparesWhatTheRunDidNotWrite) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* what;
+        util::Access access;
+        std::function<std::string(const test_support::ScratchDir&)> make;  // the name opened
+        std::function<void(const test_support::ScratchDir&)> after_open;
+    } rows[] = {
+        {"a link to a file", util::Access::write,
+         [](const test_support::ScratchDir& dir) {
+             dir.write("target", "held\n");
+             fs::create_symlink(dir.file("target"), dir.file("name"));
+             return dir.file("name");
+         },
+         nullptr},
+        {"a link to a device", util::Access::write,
+         [](const test_support::ScratchDir& dir) {
+             fs::create_symlink("/dev/null", dir.file("name"));
+             return dir.file("name");
+         },
+         nullptr},
+        {"a file read", util::Access::read, [](const test_support::ScratchDir& dir) { return dir.write("name", "held\n"); },
+         nullptr},
+        {"a file put in the place of the one opened", util::Access::write,
+         [](const test_support::ScratchDir& dir) { return dir.file("name"); },
+         [](const test_support::ScratchDir& dir) {
+             fs::remove(dir.file("name"));
+             dir.write("name", "new\n");
+         }},
+    };
+    for (const auto& row : rows) {
+        test_support::ScratchDir scratch;
+        const std::string name = row.make(scratch);
+        ASSERT_TRUE(util::open_unit(15, name, row.access, util::Form::formatted)) << row.what;
+        if (row.after_open) row.after_open(scratch);
+        util::close_unit(15, true);
+        EXPECT_TRUE(fs::exists(fs::symlink_status(name))) << row.what;
+        if (fs::is_symlink(name)) {
+            EXPECT_TRUE(fs::exists(name)) << row.what << ": what the link leads to";
+        }
+    }
+    util::forget_inputs();
 }
 
 TEST(TextField, CutPadTrimAndAdjust) {
