@@ -232,7 +232,7 @@ struct Series {
 };
 
 // Every file the run has opened for reading, and the series it will read.
-// Worker threads open files too, hence the lock.
+// Worker threads open files too (units.h, Threads), hence the lock.
 struct Inputs {
     std::mutex lock;
     std::unordered_set<FileId, FileIdHash> files_read;
@@ -528,6 +528,16 @@ bool truncate_unit(int unit, std::uint64_t length) {
     std::filesystem::resize_file(entry->name, length, error);
     if (error || length > static_cast<std::uint64_t>(std::numeric_limits<long>::max())) return false;
     return std::fseek(entry->file, static_cast<long>(length), SEEK_SET) == 0;
+}
+
+bool position_unit(int unit, std::uint64_t offset) {
+    UnitEntry* entry = entry_of(unit);
+    if (!entry || is_console(unit) || entry->access != Access::write || entry->failed) return false;
+    if (offset > static_cast<std::uint64_t>(std::numeric_limits<long>::max())) return false;
+    // The write of what is pending comes first; when it fails, so does
+    // every later write.
+    if (std::fseek(entry->file, static_cast<long>(offset), SEEK_SET) != 0) entry->failed = true;
+    return !entry->failed;
 }
 
 bool flush_unit(int unit) {

@@ -1,6 +1,24 @@
 // The unit table: unit numbers mapped to open files. Console input is unit 5,
 // console output unit 6, files are opened on units 10 to 100. Each entry
 // knows its file's name, its form and its direction.
+//
+// Threads. Each open file has one owner, the thread that uses its unit; the
+// main thread owns every unit that it does not hand to a worker. A worker
+// thread may call:
+// - for a unit that it alone uses until it hands it back (no other thread
+//   reads, writes, positions or closes the unit meanwhile): open_unit and
+//   close_unit of that unit, its reads and writes, unit_is_unformatted,
+//   position_unit, rewind_unit, truncate_unit and flush_unit (heatsheaf's
+//   readers, each on a unit of its own; mottler's binary field writer);
+// - for a unit open for reading whose records the main thread leaves to the
+//   workers: read_part and regular_file_size from several threads at once,
+//   read_records from one thread at a time (mottler's point reader);
+// - take_record, and a RecordReader or RecordBlock of its own, at any time.
+// Meanwhile the main thread may use its own units, the console included,
+// but none of nextunit, file_is_open, close_files and close_all_units, which
+// look at every unit. The record of files read and of the series to read is
+// locked, so units may be opened on several threads at once. No other call
+// is made from a worker thread.
 #pragma once
 
 #include <algorithm>
@@ -187,6 +205,12 @@ bool rewind_unit(int unit);
 // the file cannot be cut (a device, say).
 bool truncate_unit(int unit, std::uint64_t length);
 
+// Moves the place where the next write to the file open for writing on the
+// unit (a regular file) goes to byte `offset`, after writing what is
+// pending; the bytes before and after stay as they are. False when the file
+// cannot be positioned or a write on it has failed.
+bool position_unit(int unit, std::uint64_t offset);
+
 // Writes what is pending on the unit; false once a write on it has failed.
 bool flush_unit(int unit);
 
@@ -202,8 +226,7 @@ ReadOutcome read_record(int unit, std::string_view& record);
 ReadOutcome read_record(int unit, std::string_view& record, std::size_t keep);
 
 // The next whole records of the file into `block` (RecordReader::next_records).
-// Worker threads may call it, one call at a time, while no other thread opens
-// or closes a unit.
+// Worker threads may call it, one call at a time (Threads, above).
 ReadOutcome read_records(int unit, RecordBlock& block, std::size_t keep);
 
 // The next record read in the form (A) into `text`, whose length is the

@@ -255,7 +255,10 @@ FileRead read_file(int unit, const std::string& name, std::optional<std::int32_t
 }
 
 // The files being read ahead of the ordered pass, oldest first, each on a
-// unit of its own. Leaving the scope (the end of a run included) stops the
+// unit of its own: the reader of a file owns its unit from the open to the
+// close, and a unit is handed to the next reader only once the file before
+// on it has been read and closed (at most `files` readers at once, one a
+// unit). Leaving the scope (the end of a run included) stops the
 // readers and waits for them, so no unit is read while the run closes them.
 class ReadAhead {
 public:

@@ -1,11 +1,8 @@
 #include "fieldfiles.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
 #include <system_error>
 #include <string>
 
@@ -114,41 +111,36 @@ void CsvLines::withdraw() {
 }
 
 FieldWriter::FieldWriter(const MottlerSetup& setup, const WorkArrays& work)
-    : name_(setup.binary_name), work_(work), targets_(setup.target.size()) {
-    if (setup.binary_unit == 0 || targets_ == 0) return;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(name_, error) || std::filesystem::file_size(name_, error) != 0 || error)
-        return;
+    : work_(work), targets_(setup.target.size()) {
+    if (setup.binary_unit == 0 || targets_ == 0 || util::regular_file_size(setup.binary_unit) != 0) return;
     // Each realisation's run is written in pieces of at least a sixty-fourth
     // of it, which leaves little to write when the last block ends.
     step_ = std::max<std::size_t>(targets_ / 64, 1);
-    file_ = std::fopen(name_.c_str(), "r+b");
-    if (!file_) return;
+    unit_ = setup.binary_unit;
     try {
         writer_ = std::thread([this] { write_values(); });
     } catch (const std::system_error&) {
-        std::fclose(file_);
-        file_ = nullptr;  // the closing sequence writes the values
+        unit_ = 0;  // the closing sequence writes the values
     }
 }
 
 FieldWriter::~FieldWriter() {
-    if (!file_) return;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stop_ = true;
+    if (!writes_values()) return;
+    if (writer_.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        more_.notify_one();
+        writer_.join();
     }
-    more_.notify_one();
-    if (writer_.joinable()) writer_.join();
-    std::fclose(file_);
-    if (!kept_) {
-        std::error_code error;
-        std::filesystem::resize_file(name_, 0, error);
-    }
+    // The unit is still open: the run ends before the closing sequence
+    // wrote the file.
+    if (!kept_) util::truncate_unit(unit_, 0);
 }
 
 void FieldWriter::reached(std::size_t r0, std::size_t nb, std::size_t targets) {
-    if (!file_) return;
+    if (!writes_values()) return;
     bool wake;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -161,14 +153,14 @@ void FieldWriter::reached(std::size_t r0, std::size_t nb, std::size_t targets) {
 }
 
 bool FieldWriter::finish() {
-    if (!file_) return true;
+    if (!writes_values()) return true;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         closing_ = true;
     }
     more_.notify_one();
     writer_.join();
-    return written_ && std::fflush(file_) == 0;
+    return written_ && util::position_unit(unit_, 0);
 }
 
 void FieldWriter::write_values() {
@@ -199,15 +191,8 @@ void FieldWriter::write_values() {
 // Values from .. to - 1 of realisation r, after the counts.
 bool FieldWriter::write_run(std::size_t r, std::size_t from, std::size_t to) {
     const std::size_t first = r * targets_ + from;
-    const double* const values = work_.field.data() + first;
-    const std::size_t count = to - from;
-    if (std::fseek(file_, static_cast<long>(8 + 8 * first), SEEK_SET) != 0) return false;
-    if constexpr (std::endian::native == std::endian::little) return std::fwrite(values, 8, count, file_) == count;
-    for (std::size_t k = 0; k < count; ++k) {
-        const double value = util::to_little_endian(values[k]);
-        if (std::fwrite(&value, 8, 1, file_) != 1) return false;
-    }
-    return true;
+    return util::position_unit(unit_, 8 + 8 * static_cast<std::uint64_t>(first)) &&
+           util::write_float64s(unit_, work_.field.data() + first, to - from);
 }
 
 void closing_sequence(MottlerSetup& setup, const WorkArrays& work, CsvLines* csv, FieldWriter& field) {
@@ -227,13 +212,16 @@ void closing_sequence(MottlerSetup& setup, const WorkArrays& work, CsvLines* csv
         util::console_line(" - file " + setup.csv_name + " written ok.");
     }
     if (setup.binary_unit != 0) {
-        const bool written =
-            field.writes_values() ? field.finish() && write_counts(setup) : write_binary_file(setup, work);
         const int unit = setup.binary_unit;
-        setup.binary_unit = 0;
-        if (!util::close_unit(unit) || !written)
-            util::end_run_condition("mottler: the binary field file " + setup.binary_name + " could not be written.");
+        const std::string not_written = "mottler: the binary field file " + setup.binary_name + " could not be written.";
+        const bool written =
+            (field.writes_values() ? field.finish() && write_counts(setup) : write_binary_file(setup, work)) &&
+            util::flush_unit(unit);
+        // Ended while the unit is open, the field writer empties the file.
+        if (!written) util::end_run_condition(not_written);
         field.keep();
+        setup.binary_unit = 0;
+        if (!util::close_unit(unit)) util::end_run_condition(not_written);
         util::console_line(" - file " + setup.binary_name + " written ok.");
     }
 }

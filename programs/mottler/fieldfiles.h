@@ -3,7 +3,6 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <cstdio>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -50,6 +49,9 @@ private:
 // a pipe is written in one go at the end. Until the counts are written they
 // read as zero; a run that ends before that leaves the file empty, as it
 // would be if nothing were written before the end.
+// The file has one handle, the unit's: while the block loop runs, the
+// writer's thread alone uses the unit, and the main thread takes it back in
+// finish() (or as the writer goes).
 class FieldWriter : public FinalValues {
 public:
     FieldWriter(const MottlerSetup& setup, const WorkArrays& work);
@@ -61,10 +63,12 @@ public:
     bool has_thread() const override { return writes_values(); }
 
     // Whether this writes the field's values (else the closing sequence does).
-    bool writes_values() const { return file_ != nullptr; }
-    // Waits until every final value is written; false when a write failed.
+    bool writes_values() const { return unit_ != 0; }
+    // Waits until every final value is written and places the unit at the
+    // file's start, for the counts; false when a write failed.
     bool finish();
-    // The counts are written and the file closed: it stays as it is.
+    // The closing sequence has written the file, or failed to: it is left
+    // as it is.
     void keep() { kept_ = true; }
 
 private:
@@ -75,11 +79,10 @@ private:
     void write_values();
     bool write_run(std::size_t r, std::size_t from, std::size_t to);
 
-    std::string name_;
     const WorkArrays& work_;
     std::size_t targets_ = 0;
     std::size_t step_ = 1;  // targets gathered before they are written
-    std::FILE* file_ = nullptr;
+    int unit_ = 0;          // the binary file's unit while this writes its values
     std::thread writer_;
     std::mutex mutex_;
     std::condition_variable more_;
