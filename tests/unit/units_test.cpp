@@ -190,6 +190,24 @@ TEST(Units, ByteStreamsAreLittleEndianWithoutMarkers) {
     util::close_unit(13);
 }
 
+// Writes placed anywhere in a regular file leave the bytes around them, and
+// a place never written reads as zero; a pipe or a device cannot be placed.
+TEST(Units, WritesArePlacedWhereTheUnitIsPositioned) {
+    test_support::ScratchDir scratch;
+    const std::string path = scratch.file("placed.bin");
+    ASSERT_TRUE(util::open_unit(16, path, util::Access::write, util::Form::unformatted));
+    EXPECT_TRUE(util::position_unit(16, 4));
+    EXPECT_TRUE(util::write_bytes(16, "xy", 2));
+    EXPECT_TRUE(util::position_unit(16, 0));
+    EXPECT_TRUE(util::write_bytes(16, "ab", 2));
+    EXPECT_TRUE(util::position_unit(16, 5));
+    EXPECT_TRUE(util::write_bytes(16, "Z", 1));
+    EXPECT_TRUE(util::close_unit(16));
+    EXPECT_EQ(test_support::read_file(path), std::string("ab\0\0xZ", 6));
+    EXPECT_FALSE(util::position_unit(16, 0)) << "a unit with no file";
+    EXPECT_FALSE(util::position_unit(util::console_output_unit, 0));
+}
+
 TEST(Units, FormIsToldFromTheContentThatTheReadsThenGet) {
     test_support::ScratchDir scratch;
     // Longer than the bytes looked at, so that the reads run past them.
