@@ -40,10 +40,7 @@ KeyAnswer ask_key(std::string_view prompt, T& value, std::string_view not_a_numb
     for (;;) {
         console_write(prompt);
         const int result = read(value);
-        if (escape_flag != 0) {
-            escape_flag = 0;
-            return KeyAnswer::escape;
-        }
+        if (escape_flag != 0) return KeyAnswer::escape;
         if (result == 0) return KeyAnswer::number;
         if (result == 1 && !not_a_number.empty()) console_line(not_a_number);
     }

@@ -6,12 +6,12 @@
 
 namespace util {
 
-// The escape test, the only one in the suite: the answer, left-adjusted, is
+// The escape test of most questions: the answer, left-adjusted, is
 // the escape answer when its first two characters occur as a contiguous pair
 // of escape_chars ("E ", "e ", "~e"). A blank answer is never the escape answer.
 bool is_escape_answer(std::string_view answer);
 
-// The narrower test of a few questions: the answer as typed (not
+// The narrower test of a few of mottler's questions: the answer as typed (not
 // left-adjusted) begins with "E " or "e "; the letter alone counts too in a
 // blank-filled field.
 bool is_letter_escape(std::string_view answer);
@@ -30,9 +30,9 @@ enum class KeyAnswer { number, escape };
 
 // A question of one number: the prompt, then keyboard reads, again and again
 // until the answer is a number (the value set) or the escape answer
-// (escape_flag cleared again, the value unchanged). A blank answer asks
-// again; so does one that is not a number, after the line `not_a_number`
-// where one is given.
+// (escape_flag set, for the main program to set back to 0; the value
+// unchanged). A blank answer asks again; so does one that is not a number,
+// after the line `not_a_number` where one is given.
 KeyAnswer ask_int_key(std::string_view prompt, std::int32_t& value, std::string_view not_a_number = {});
 KeyAnswer ask_double_key(std::string_view prompt, double& value, std::string_view not_a_number = {});
 

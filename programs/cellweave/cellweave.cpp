@@ -56,6 +56,7 @@ void run_cellweave(MergeMethod method) {
             case Question::elevation: {
                 if (util::ask_double_key(" Enter number between uniform cell top and bottom elevations: ",
                                          mid_elevation, " Illegal input  - try again.") == util::KeyAnswer::escape) {
+                    util::escape_flag = 0;
                     util::console_line();
                     close_input(gsf_unit, util::trim_right(gsf_file));
                     question = Question::gsf;

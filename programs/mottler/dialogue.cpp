@@ -241,8 +241,10 @@ bool limit_question(std::string_view prompt, double blank_value, double& limit) 
 bool realisations_question(MottlerSetup& setup) {
     for (;;) {
         std::int32_t value = 0;
-        if (util::ask_int_key(" How many realizations do you wish to generate? ", value) == util::KeyAnswer::escape)
+        if (util::ask_int_key(" How many realizations do you wish to generate? ", value) == util::KeyAnswer::escape) {
+            util::escape_flag = 0;
             return false;
+        }
         if (value < 1) {
             util::console_line(" Must be greater than zero. Try again.");
             continue;

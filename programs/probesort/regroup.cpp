@@ -181,6 +181,7 @@ bool ask(Answers& answers) {
                 std::int32_t value = 0;
                 if (util::ask_int_key(question == 2 ? " Enter first index: " : " Enter second index: ", value,
                                       illegal_input) == util::KeyAnswer::escape) {
+                    util::escape_flag = 0;
                     util::console_line();
                     --question;
                     continue;
@@ -204,6 +205,7 @@ bool ask(Answers& answers) {
                 double value = 0.0;
                 if (util::ask_double_key(" Enter factor to apply to times: ", value, illegal_input) ==
                     util::KeyAnswer::escape) {
+                    util::escape_flag = 0;
                     util::console_line();
                     question = 4;
                     continue;

@@ -21,6 +21,7 @@ bool ask_column_count(int unit, int& ndata) {
         std::int32_t answer = 0;
         if (util::ask_int_key(" How many data columns does this file contain (after coord cols)? ", answer) ==
             util::KeyAnswer::escape) {
+            util::escape_flag = 0;
             util::close_unit(unit);
             util::console_line();
             return false;

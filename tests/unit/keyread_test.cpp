@@ -131,7 +131,7 @@ namespace {
 
 // A number question asks again after blank answers and answers that are not
 // numbers, showing its line for the latter only, and stops at a number or
-// the escape answer, which it clears.
+// the escape answer, which it leaves in escape_flag.
 TEST(NumberQuestion, AsksAgainUntilANumberOrTheEscape) {
     const struct {
         std::string answers;
@@ -155,7 +155,8 @@ TEST(NumberQuestion, AsksAgainUntilANumberOrTheEscape) {
         if (row.outcome == util::KeyAnswer::number) {
             EXPECT_EQ(value, row.value) << row.answers;
         }
-        EXPECT_EQ(util::escape_flag, 0) << row.answers;
+        EXPECT_EQ(util::escape_flag, row.outcome == util::KeyAnswer::escape ? 1 : 0) << row.answers;
+        util::escape_flag = 0;
         EXPECT_EQ(run.output, row.console) << row.answers;
     }
     double real = 0.0;
