@@ -331,7 +331,7 @@ struct Digits {
     int x = 0;
 };
 
-// A quicker road to the same digits, for up to 15 of them and a normal value:
+// A fast path to the same digits, for up to 15 of them and a normal value:
 // the shortest text that reads back as the value lies within half a unit in
 // the last place (about 1.1E-16 relative) of the exact value, far closer than
 // the spacing of 15-digit decimals. So when that text has no more digits than
@@ -380,9 +380,9 @@ bool rounded_shortest_digits(double magnitude, int precision, char* digits, int&
 
 constexpr const auto& exact_powers = detail::exact_powers_of_ten;
 
-// The digit writers and the quickest road to the digits below are written
-// into their callers: they run for every value of a data file's columns,
-// where their calls took about a tenth of the time.
+// The digit writers and the fastest path to the digits below are inlined:
+// they run for every value of a data file's columns, where their calls took
+// about a tenth of the time.
 
 // The `count` decimal digits of n (n < 10^count), two at a time.
 [[gnu::always_inline]] inline void write_small_digits(std::uint32_t n, int count, char* digits) {
@@ -403,7 +403,7 @@ constexpr const auto& exact_powers = detail::exact_powers_of_ten;
     write_small_digits(static_cast<std::uint32_t>(n % 1000000), 6, digits + count - 6);
 }
 
-// The quickest road to the digits, as an integer of `precision` digits,
+// The fastest path to the digits, as an integer of `precision` digits,
 // for up to 12 digits of a value whose scaling to that many integer digits
 // takes a power of ten up to 10^22: that power is exact, so the one rounded
 // multiplication or division that scales the value is within a relative
@@ -429,7 +429,7 @@ constexpr const auto& exact_powers = detail::exact_powers_of_ten;
     if (k > 22 || k <= -22) return false;
     k -= scaled(k) >= high ? 1 : 0;
     const double y = scaled(k);
-    // The estimate is the exponent or one less, so this holds; it guards the road.
+    // The estimate is the exponent or one less, so this holds; it guards the path.
     if (!(y >= low && y < high)) return false;
     auto n = static_cast<std::uint64_t>(y);
     const double fraction = y - static_cast<double>(n);
@@ -445,7 +445,7 @@ constexpr const auto& exact_powers = detail::exact_powers_of_ten;
     return true;
 }
 
-// The same road to the digits as text: digits[0 .. precision).
+// The same path to the digits as text: digits[0 .. precision).
 bool scaled_digits(double magnitude, int precision, char* digits, int& x) {
     std::uint64_t n = 0;
     if (!scaled_integer(magnitude, precision, n, x)) return false;
@@ -927,7 +927,7 @@ char* place_in_field(std::string& out, std::size_t field, std::size_t length) {
     return out.data() + start + (field - length);
 }
 
-// kPGw.d of a nonzero finite value whose digits come by the quickest road,
+// kPGw.d of a nonzero finite value whose digits come by the fastest path,
 // edited straight into a record of its own, as general_number and place
 // would edit it: in the fixed form (the scale factor does not apply to it)
 // when w - 4 >= d + 3 leaves room for sign, zero, point and d digits, written
@@ -962,7 +962,7 @@ bool append_quick_general(std::string& out, double v, std::int32_t w, std::int32
     if (k < 1 || k >= d + 2 || w < d + 7) return false;
     const int precision = d + 1;
     if (!scaled_integer(magnitude, precision, digits, x)) return false;
-    // Within the road's reach the exponent never needs three digits.
+    // Within the fast path's reach the exponent never needs three digits.
     const int exponent = x + 1 - k;
     const int size = exponent < 0 ? -exponent : exponent;
     if (size > 99) return false;

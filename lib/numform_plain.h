@@ -1,4 +1,4 @@
-// The quick road of the input form Fw.d for double-precision values, for the
+// The fast path of the input form Fw.d for double-precision values, for the
 // library's own readers: inline, since the readers of large data files call
 // it for every value. Not part of the interface that programs use.
 #pragma once
@@ -87,7 +87,7 @@ template <bool Blank_ends = false>
 }
 
 // The whole field as such an ordinary number; false for anything else, which
-// read_real_field reads the whole way instead.
+// read_real_field reads on its slow path instead.
 inline bool read_plain_double(std::string_view field, int decimals, double& value) {
     const char* p = field.data();
     const char* const end = p + field.size();

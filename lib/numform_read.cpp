@@ -55,7 +55,7 @@ private:
 
 constexpr const double* powers = detail::exact_powers_of_ten;
 
-// Kept out of line, so that the quick road does not pay for its frame.
+// Kept out of line, so that the fast path does not pay for its frame.
 template <typename T>
 [[gnu::noinline]] bool read_real(std::string_view field, int decimals, T& value) {
     value = 0;

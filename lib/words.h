@@ -18,7 +18,7 @@ void linesplit(int& ifail, int nword);
 // of the first `nword` (at least 1) words of the line's first
 // line_buffer_length columns is an ordinary number (an optional sign, digits
 // with or without a point, an optional exponent: the forms that char2double
-// reads without its slower general path), puts the values that char2double
+// reads without its slow path), puts the values that char2double
 // gives into values[0] to values[nword - 1] and returns true. Otherwise
 // false, with `values` in any state.
 bool split_plain_numbers(std::string_view line, int nword, std::span<double> values);

@@ -1,5 +1,5 @@
 // Fw.0 input of ordinary decimal numbers against std::from_chars, which
-// rounds to nearest: short mantissas take a quicker road, which must end at
+// rounds to nearest: short mantissas take a fast path, which must end at
 // the same double.
 #include <gtest/gtest.h>
 
@@ -36,11 +36,11 @@ TEST(RealInput, DecimalNumbersReadAsTheNearestDouble) {
     }
 }
 
-TEST(RealInput, TheLimitsOfTheQuickRoad) {
+TEST(RealInput, TheLimitsOfTheFastPath) {
     const char* texts[] = {"999999999999999", "9999999999999999", "9007199254740993", "123456789012345e22",
                            "123456789012345e23", "1e-22", "1e-23", "4.9406564584124654e-324", "0.1",
                            "612000.0004", "5120009.9997", "-0.000", "1.7976931348623157e308",
-                           // 2^53 and just below it take the quick road at any scale; 19 and 20
+                           // 2^53 and just below it take the fast path at any scale; 19 and 20
                            // digits, leading zeros among them, and values above 2^53 do not.
                            "9007199254740992", "9007199254740991e-22", "-0.9999999999999999", "4.503599627370497e15",
                            "1234567890123456789", "12345678901234567890", "0.00000000000000000001234",
