@@ -1,6 +1,7 @@
 // Throughput of the number-forms engine for the suite's busiest forms,
 // (1PG16.9) and (G0.11), against snprintf writing the same values with the
-// same number of significant digits, in the same run.
+// same number of significant digits, in the same run; and of one value
+// appended as a data file's column (mottler's CSV values).
 //
 //   numform_bench [values]      (default 1000000)
 #include <chrono>
@@ -49,6 +50,7 @@ std::vector<double> make_values(std::size_t n) {
 struct Figures {
     double engine_single;  // one write_internal per value
     double engine_line;    // whole lines of values
+    double engine_column;  // one append_edited_value per value, as a data file writes it
     double reference;      // one snprintf per value
 };
 
@@ -56,6 +58,7 @@ Figures measure(const std::vector<double>& values, const char* form, const char*
                 const char* printf_form) {
     const util::Format one(form);
     const util::Format line(line_form);
+    const util::Format column(form, util::Overflow::widen);
     const double n = static_cast<double>(values.size());
     Figures f{};
     f.engine_single = n / best_of(3, [&] {
@@ -74,6 +77,19 @@ Figures measure(const std::vector<double>& values, const char* form, const char*
             sink += out.size();
         }
     });
+    f.engine_column = n / best_of(3, [&] {
+        std::string out;
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            // A line of ten values, each behind its comma.
+            if (k % 10 == 0) {
+                sink += out.size();
+                out.clear();
+            }
+            out += ',';
+            util::append_edited_value(out, column, values[k]);
+        }
+        sink += out.size();
+    });
     f.reference = n / best_of(3, [&] {
         char buf[64];
         for (double x : values) {
@@ -89,6 +105,8 @@ void report(const char* form, const char* printf_form, const Figures& f) {
                 f.engine_single, f.engine_single / f.reference);
     std::printf("%-10s engine, lines of 10000 values:        %12.0f values/s  (%.2f x snprintf)\n", form,
                 f.engine_line, f.engine_line / f.reference);
+    std::printf("%-10s engine, one value as a data file column: %9.0f values/s  (%.2f x snprintf)\n", form,
+                f.engine_column, f.engine_column / f.reference);
     std::printf("%-10s snprintf(\"%s\"):%*s%12.0f values/s\n", form, printf_form,
                 static_cast<int>(25 - std::strlen(printf_form)), "", f.reference);
 }
