@@ -49,6 +49,7 @@ struct Format::Compiled {
     // as (1PG16.9): the index of that descriptor, which then takes each value
     // in a record of its own; none otherwise.
     std::size_t lone_real = static_cast<std::size_t>(-1);
+    int lone_scale = 0;  // the scale factor in effect for it
     Overflow overflow = Overflow::asterisks;
 };
 
@@ -98,6 +99,7 @@ public:
             switch (out_.items[last].op) {
                 case Op::fixed: case Op::exponent: case Op::general: case Op::general0:
                     out_.lone_real = last;
+                    for (std::size_t k = 0; k < last; ++k) out_.lone_scale = out_.items[k].w;
                     break;
                 default:
                     break;
@@ -311,33 +313,147 @@ private:
     std::string heap_;
 };
 
-// The edited number, without the blanks of its field: an optional minus
-// sign, then the body. `optional_zero`: a 0 may stand between the sign and
-// the body (before the point of a magnitude below 1) when the field has room.
-struct Number {
+// What an edited number takes, known before its characters are written: an
+// optional minus sign, then `size` characters of body. `optional_zero`: a 0
+// may stand between the sign and the body (before the point of a magnitude
+// below 1) when the field has room.
+struct Shape {
     bool minus = false;
     bool optional_zero = false;
-    const char* body = nullptr;
     std::size_t size = 0;   // body characters
     bool fits = true;       // false: the form cannot show the value at all (asterisks)
     std::size_t length() const { return size + (minus ? 1 : 0); }
 };
 
-// Decimal digits of a finite value rounded to `precision` significant digits
-// (precision >= 1): digits[0..precision) and the exponent x with
-// value = d.ddd * 10^x. For zero, all digits are 0 and x is 0.
-struct Digits {
-    const char* digits = nullptr;
-    int x = 0;
+// A number whose body is made before its field (I, F, and values that are
+// not finite).
+struct Number : Shape {
+    const char* body = nullptr;
 };
 
-// A fast path to the same digits, for up to 15 of them and a normal value:
-// the shortest text that reads back as the value lies within half a unit in
-// the last place (about 1.1E-16 relative) of the exact value, far closer than
-// the spacing of 15-digit decimals. So when that text has no more digits than
-// wanted it is the rounded value, and when it has more, rounding it gives the
-// rounded exact value unless its dropped digits lie so near one half that the
-// exact value could be on the other side of the tie; then it gives up (false).
+// The columns a number is placed in: `width` of them, right-justified, then
+// `trailing` blanks; or, `fitted` (G0.d), just the number with its optional
+// zero and no blanks.
+struct Field {
+    std::size_t width = 0;
+    std::size_t trailing = 0;
+    bool fitted = false;
+};
+
+// The digit writers below are inlined: they run for every value of a data
+// file's columns, where their calls took about a tenth of the time.
+
+constexpr char digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The `count` decimal digits of n (n < 10^count), two at a time.
+[[gnu::always_inline]] inline void write_small_digits(std::uint32_t n, int count, char* digits) {
+    int i = count;
+    for (; i >= 2; i -= 2, n /= 100) std::memcpy(digits + i - 2, digit_pairs + 2 * (n % 100), 2);
+    if (i == 1) digits[0] = static_cast<char>('0' + n);
+}
+
+// The same for up to 12 digits: the last six and the rest are written
+// separately, which halves the chain of divisions each waits for.
+[[gnu::always_inline]] inline void write_digits(std::uint64_t n, int count, char* digits) {
+    if (count <= 6) return write_small_digits(static_cast<std::uint32_t>(n), count, digits);
+    write_small_digits(static_cast<std::uint32_t>(n / 1000000), count - 6, digits);
+    write_small_digits(static_cast<std::uint32_t>(n % 1000000), 6, digits + count - 6);
+}
+
+constexpr const auto& exact_powers = detail::exact_powers_of_ten;
+
+// The `count` digits of n with a point after the first `before` of them,
+// each part written in its place (no copy of digits just stored).
+[[gnu::always_inline]] inline void write_split_digits(std::uint64_t n, int count, int before, char* p) {
+    const auto after = static_cast<std::uint64_t>(exact_powers[count - before]);
+    if (n <= 0xffffffffu) {
+        // Division of 32-bit numbers takes a fraction of the time.
+        const auto small = static_cast<std::uint32_t>(n), unit = static_cast<std::uint32_t>(after);
+        write_digits(small / unit, before, p);
+        p[before] = '.';
+        write_digits(small % unit, count - before, p + before + 1);
+        return;
+    }
+    write_digits(n / after, before, p);
+    p[before] = '.';
+    write_digits(n % after, count - before, p + before + 1);
+}
+
+// The digits of a finite value rounded to `precision` significant digits,
+// d1 d2 ... with value = d1.d2... * 10^x, come from one of two sources, which
+// the layout routines below take alike:
+//   round(magnitude, precision)  finds them; false when this source cannot be
+//                                trusted for the value (nothing is written then)
+//   exponent()                   x
+//   write(p)                     all digits
+//   write_with_point(p, before)  all digits, a point after the first `before`
+
+// The fast path, for up to 12 digits of a value whose scaling to that many
+// integer digits takes a power of ten up to 10^22: that power is exact, so
+// the one rounded multiplication or division that scales the value is within
+// a relative 2^-53 of the exact product, and rounding its fraction gives the
+// rounded exact value unless the fraction lies within that error of one
+// half; then it gives up. The digits are an integer, written straight into
+// their place.
+class ScaledDigits {
+public:
+    [[gnu::always_inline]] bool round(double magnitude, int precision) {
+        if (precision > 12 || !(magnitude >= std::numeric_limits<double>::min()) ||
+            magnitude > std::numeric_limits<double>::max())
+            return false;
+        std::uint64_t bits;
+        std::memcpy(&bits, &magnitude, sizeof bits);
+        // 2^b <= magnitude < 2^(b+1); floor(b log10(2)) is the decimal exponent
+        // or one less (78913 / 2^18 is just below log10(2)).
+        const int b = static_cast<int>(bits >> 52) - 1023;
+        const int estimate = (b * 78913) >> 18;  // an arithmetic shift: the floor for negative b too
+        const double low = exact_powers[precision - 1], high = exact_powers[precision];
+        // Decimal data makes the choices below unpredictable, so they are made
+        // without branches: y is always scaled twice, the second time one power
+        // lower when the first reached 10^precision.
+        auto scaled = [&](int k) { return k >= 0 ? magnitude * exact_powers[k] : magnitude / exact_powers[-k]; };
+        int k = precision - 1 - estimate;
+        if (k > 22 || k <= -22) return false;
+        k -= scaled(k) >= high ? 1 : 0;
+        const double y = scaled(k);
+        // The estimate is the exponent or one less, so this holds; it guards the path.
+        if (!(y >= low && y < high)) return false;
+        auto n = static_cast<std::uint64_t>(y);
+        const double fraction = y - static_cast<double>(n);
+        // The error of y is at most y * 2^-53; keep well clear of it.
+        if (std::fabs(fraction - 0.5) <= y * 0x1p-48) return false;
+        x_ = precision - 1 - k;
+        n += fraction > 0.5 ? 1 : 0;
+        if (n == static_cast<std::uint64_t>(high)) {
+            n /= 10;
+            ++x_;
+        }
+        n_ = n;
+        precision_ = precision;
+        return true;
+    }
+    int exponent() const { return x_; }
+    [[gnu::always_inline]] void write(char* p) const { write_digits(n_, precision_, p); }
+    [[gnu::always_inline]] void write_with_point(char* p, int before) const {
+        write_split_digits(n_, precision_, before, p);
+    }
+
+private:
+    std::uint64_t n_ = 0;
+    int precision_ = 0;
+    int x_ = 0;
+};
+
+// Digits of up to 15 significant from the shortest text that reads back as
+// the value: it lies within half a unit in the last place (about 1.1E-16
+// relative) of the exact value, far closer than the spacing of 15-digit
+// decimals. So when that text has no more digits than wanted it is the
+// rounded value, and when it has more, rounding it gives the rounded exact
+// value unless its dropped digits lie so near one half that the exact value
+// could be on the other side of the tie; then it gives up (false).
 bool rounded_shortest_digits(double magnitude, int precision, char* digits, int& x) {
     if (precision > 15 || !(magnitude >= std::numeric_limits<double>::min()) ||
         magnitude > std::numeric_limits<double>::max())
@@ -378,119 +494,337 @@ bool rounded_shortest_digits(double magnitude, int precision, char* digits, int&
     return true;
 }
 
-constexpr const auto& exact_powers = detail::exact_powers_of_ten;
+// The slow path, for every finite value, zero included (all digits 0, x = 0),
+// and any number of digits: rounded_shortest_digits where it can be trusted,
+// else std::to_chars with the precision. The digits are text in `scratch`.
+class TextDigits {
+public:
+    explicit TextDigits(Scratch& scratch) : scratch_(scratch) {}
 
-// The digit writers and the fastest path to the digits below are inlined:
-// they run for every value of a data file's columns, where their calls took
-// about a tenth of the time.
-
-// The `count` decimal digits of n (n < 10^count), two at a time.
-[[gnu::always_inline]] inline void write_small_digits(std::uint32_t n, int count, char* digits) {
-    static constexpr char pairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-    int i = count;
-    for (; i >= 2; i -= 2, n /= 100) std::memcpy(digits + i - 2, pairs + 2 * (n % 100), 2);
-    if (i == 1) digits[0] = static_cast<char>('0' + n);
-}
-
-// The same for up to 12 digits: the last six and the rest are written
-// separately, which halves the chain of divisions each waits for.
-[[gnu::always_inline]] inline void write_digits(std::uint64_t n, int count, char* digits) {
-    if (count <= 6) return write_small_digits(static_cast<std::uint32_t>(n), count, digits);
-    write_small_digits(static_cast<std::uint32_t>(n / 1000000), count - 6, digits);
-    write_small_digits(static_cast<std::uint32_t>(n % 1000000), 6, digits + count - 6);
-}
-
-// The fastest path to the digits, as an integer of `precision` digits,
-// for up to 12 digits of a value whose scaling to that many integer digits
-// takes a power of ten up to 10^22: that power is exact, so the one rounded
-// multiplication or division that scales the value is within a relative
-// 2^-53 of the exact product, and rounding its fraction gives the rounded
-// exact value unless the fraction lies within that error of one half; then
-// it gives up (false).
-[[gnu::always_inline]] inline bool scaled_integer(double magnitude, int precision, std::uint64_t& digits, int& x) {
-    if (precision > 12 || !(magnitude >= std::numeric_limits<double>::min()) ||
-        magnitude > std::numeric_limits<double>::max())
-        return false;
-    std::uint64_t bits;
-    std::memcpy(&bits, &magnitude, sizeof bits);
-    // 2^b <= magnitude < 2^(b+1); floor(b log10(2)) is the decimal exponent
-    // or one less (78913 / 2^18 is just below log10(2)).
-    const int b = static_cast<int>(bits >> 52) - 1023;
-    const int exponent = (b * 78913) >> 18;  // an arithmetic shift: the floor for negative b too
-    const double low = exact_powers[precision - 1], high = exact_powers[precision];
-    // Decimal data makes the choices below unpredictable, so they are made
-    // without branches: y is always scaled twice, the second time one power
-    // lower when the first reached 10^precision.
-    auto scaled = [&](int k) { return k >= 0 ? magnitude * exact_powers[k] : magnitude / exact_powers[-k]; };
-    int k = precision - 1 - exponent;
-    if (k > 22 || k <= -22) return false;
-    k -= scaled(k) >= high ? 1 : 0;
-    const double y = scaled(k);
-    // The estimate is the exponent or one less, so this holds; it guards the path.
-    if (!(y >= low && y < high)) return false;
-    auto n = static_cast<std::uint64_t>(y);
-    const double fraction = y - static_cast<double>(n);
-    // The error of y is at most y * 2^-53; keep well clear of it.
-    if (std::fabs(fraction - 0.5) <= y * 0x1p-48) return false;
-    x = precision - 1 - k;
-    n += fraction > 0.5 ? 1 : 0;
-    if (n == static_cast<std::uint64_t>(high)) {
-        n /= 10;
-        ++x;
+    bool round(double magnitude, int precision) {
+        // d.ddd...e-xxx: precision digits, point, 'e', sign, up to 3 digits.
+        const std::size_t need = static_cast<std::size_t>(precision) + 8;
+        char* buf = scratch_.get(need);
+        precision_ = precision;
+        digits_ = buf;
+        if (magnitude == 0) {
+            std::memset(buf, '0', static_cast<std::size_t>(precision));
+            x_ = 0;
+            return true;
+        }
+        if (rounded_shortest_digits(magnitude, precision, buf, x_)) return true;
+        const auto r = std::to_chars(buf, buf + need, magnitude, std::chars_format::scientific, precision - 1);
+        const char* p;
+        if (precision > 1) {
+            // Move the first digit over the point so that the digits stand together.
+            buf[1] = buf[0];
+            digits_ = buf + 1;
+            p = buf + precision + 2;
+        } else {
+            p = buf + 2;
+        }
+        const bool negative = *p == '-';
+        int x = 0;
+        for (++p; p < r.ptr; ++p) x = x * 10 + (*p - '0');
+        x_ = negative ? -x : x;
+        return true;
     }
-    digits = n;
-    return true;
+    int exponent() const { return x_; }
+    void write(char* p) const { std::memcpy(p, digits_, static_cast<std::size_t>(precision_)); }
+    void write_with_point(char* p, int before) const {
+        std::memcpy(p, digits_, static_cast<std::size_t>(before));
+        p[before] = '.';
+        std::memcpy(p + before + 1, digits_ + before, static_cast<std::size_t>(precision_ - before));
+    }
+
+private:
+    Scratch& scratch_;
+    const char* digits_ = nullptr;
+    int precision_ = 0;
+    int x_ = 0;
+};
+
+// Where edited numbers go: the text written so far, where its current record
+// began, and what a number that does not fit its field becomes.
+struct RecordEnd {
+    std::string& out;
+    std::size_t record_start;
+    Overflow overflow;
+
+    bool ends_in_digit_or_point() const {
+        if (out.size() == record_start) return false;
+        const char c = out.back();
+        return is_digit(c) || c == '.';
+    }
+
+    // `count` blanks appended; returns the first of them.
+    char* append_blanks(std::size_t count) {
+        const std::size_t start = out.size();
+        out.append(count, ' ');
+        return out.data() + start;
+    }
+};
+
+// The sign and the zero at p, where the body follows: written without
+// branches, which the signs of data would mislead; a character not wanted is
+// written over by the next one or by the body.
+inline char* put_sign_and_zero(char* p, bool minus, bool zero) {
+    *p = '-';
+    p += minus ? 1 : 0;
+    *p = '0';
+    p += zero ? 1 : 0;
+    return p;
 }
 
-// The same path to the digits as text: digits[0 .. precision).
-bool scaled_digits(double magnitude, int precision, char* digits, int& x) {
-    std::uint64_t n = 0;
-    if (!scaled_integer(magnitude, precision, n, x)) return false;
-    write_digits(n, precision, digits);
-    return true;
+// Opens the field of a number of this shape at the end of the record:
+// right-justified in its width or, when it does not fit, asterisks or the
+// narrowest wider field. In a data file a number that would fill its field
+// right behind a digit or a point would run into that number: it takes one
+// column more, a blank. Returns where the body goes, its sign and zero
+// written, or nullptr when the field is asterisks.
+[[gnu::always_inline]] inline char* open_field(RecordEnd& end, const Shape& n, const Field& field) {
+    const std::size_t len = n.length();
+    if (field.fitted) {
+        if (!n.fits) return nullptr;
+        return put_sign_and_zero(end.append_blanks(len + (n.optional_zero ? 1 : 0)), n.minus, n.optional_zero);
+    }
+    const std::size_t w = field.width;
+    const bool widen = end.overflow == Overflow::widen;
+    if (n.fits && len <= w) [[likely]] {
+        const bool zero = n.optional_zero && len + 1 <= w;
+        const bool fills = len + (zero ? 1 : 0) == w;
+        // Whether the field fills turns on the sign, which data makes
+        // unpredictable: it is combined without a branch.
+        const bool after_number = widen && end.ends_in_digit_or_point();
+        const std::size_t gap = (fills & after_number) ? 1 : 0;
+        // The whole field in one step: blanks, then sign, zero and body over their end.
+        char* p = end.append_blanks(gap + w + field.trailing) + gap + (w - len - (zero ? 1 : 0));
+        return put_sign_and_zero(p, n.minus, zero);
+    }
+    if (n.fits && widen) {
+        const std::size_t gap = end.ends_in_digit_or_point() ? 1 : 0;
+        return put_sign_and_zero(end.append_blanks(gap + len + field.trailing) + gap, n.minus, false);
+    }
+    end.out.append(w, '*');
+    end.out.append(field.trailing, ' ');
+    return nullptr;
 }
 
-Digits significant_digits(double value, int precision, Scratch& scratch) {
-    // d.ddd...e-xxx: precision digits, point, 'e', sign, up to 3 digits.
-    const std::size_t need = static_cast<std::size_t>(precision) + 8;
-    char* buf = scratch.get(need);
-    Digits out;
-    if (value == 0) {
-        std::memset(buf, '0', static_cast<std::size_t>(precision));
-        out.digits = buf;
-        return out;
-    }
-    if (scaled_digits(std::fabs(value), precision, buf, out.x) ||
-        rounded_shortest_digits(std::fabs(value), precision, buf, out.x)) {
-        out.digits = buf;
-        return out;
-    }
-    const auto r = std::to_chars(buf, buf + need, std::fabs(value), std::chars_format::scientific,
-                                 precision - 1);
-    const char* p;
-    if (precision > 1) {
-        // Move the first digit over the point so that the digits stand together.
-        buf[1] = buf[0];
-        out.digits = buf + 1;
-        p = buf + precision + 2;
+void place(RecordEnd& end, const Number& n, const Field& field) {
+    if (char* p = open_field(end, n, field)) std::memcpy(p, n.body, n.size);
+}
+
+// Infinity, -Infinity ("Inf" where the field is narrower) and NaN.
+void place_special(RecordEnd& end, double v, const Field& field) {
+    static constexpr char inf[] = "Infinity";
+    static constexpr char nan[] = "NaN";
+    Number n;
+    if (std::isnan(v)) {
+        n.body = nan;
+        n.size = 3;
     } else {
-        out.digits = buf;
-        p = buf + 2;
+        n.minus = v < 0;
+        n.body = inf;
+        n.size = 8;
+        if (!field.fitted && n.length() > field.width) n.size = 3;
     }
-    const bool negative = *p == '-';
-    int x = 0;
-    for (++p; p < r.ptr; ++p) x = x * 10 + (*p - '0');
-    out.x = negative ? -x : x;
-    return out;
+    place(end, n, field);
 }
+
+// Fw.d: the value rounded to d decimals, made in `scratch`.
+Number fixed_number(double v, std::int32_t d, Scratch& scratch) {
+    Number n;
+    const double a = std::fabs(v);
+    // Integer digits (at most 309), point, d decimals.
+    const std::size_t need = static_cast<std::size_t>(d) + 320;
+    char* buf = scratch.get(need);
+    const auto r = std::to_chars(buf, buf + need, a, std::chars_format::fixed, d);
+    char* end = r.ptr;
+    if (d == 0) *end++ = '.';
+    char* body = buf;
+    if (body[0] == '0' && body[1] == '.') {
+        ++body;
+        n.optional_zero = true;
+    }
+    bool nonzero = false;
+    for (char* p = body; p < end; ++p) {
+        if (*p != '0' && *p != '.') {
+            nonzero = true;
+            break;
+        }
+    }
+    n.minus = std::signbit(v) && nonzero;
+    n.body = body;
+    n.size = static_cast<std::size_t>(end - body);
+    return n;
+}
+
+// kPEw.d and kPEw.dEe (e = 0: Ew.d), the scale factor k in effect.
+struct ExponentForm {
+    Field field;
+    std::int32_t d = 0;
+    std::int32_t e = 0;
+    int k = 0;
+};
+
+// kPEw.d and kPEw.dEe of a finite value. False, and nothing written, when
+// `digits` cannot give the digits.
+template <typename Digits>
+[[gnu::always_inline]] inline bool edit_exponent(RecordEnd& end, Digits& digits, double v, const ExponentForm& form) {
+    const std::int32_t d = form.d, e = form.e;
+    const int k = form.k;
+    if (k <= -d || k >= d + 2) [[unlikely]] {
+        // The scale factor leaves no digit to show.
+        Shape unshown;
+        unshown.fits = false;
+        open_field(end, unshown, form.field);
+        return true;
+    }
+    const int precision = k > 0 ? d + 1 : d + k;
+    if (!digits.round(std::fabs(v), precision)) return false;
+    const bool zero = v == 0;
+    const int x = zero ? 0 : digits.exponent() + 1 - k;
+    const int ax = x < 0 ? -x : x;
+    // The letter E, the sign and two digits, as nearly every value has it.
+    bool letter = true;
+    int exponent_digits = 2;
+    Shape n;
+    if (e != 0 || ax > 99) [[unlikely]] {
+        const bool widen = end.overflow == Overflow::widen;
+        exponent_digits = 1;
+        for (int t = ax; t >= 10; t /= 10) ++exponent_digits;
+        if (e == 0) {
+            // From 100 on the sign and three digits, which a data file keeps
+            // behind the E: without it the readers people use take the field
+            // for text or stop before the exponent.
+            letter = widen;
+            if (ax > 999 && !widen) n.fits = false;
+        } else {
+            if (exponent_digits > e && !widen) n.fits = false;
+            exponent_digits = std::max(exponent_digits, static_cast<int>(e));
+        }
+    }
+    // k digits, the point and the rest; or the point, -k zeros and all digits.
+    const int mantissa = precision + 1 + (k > 0 ? 0 : -k);
+    n.minus = v < 0;  // no sign for zero, negative zero too
+    n.optional_zero = k <= 0;
+    n.size = static_cast<std::size_t>(mantissa + (letter ? 1 : 0) + 1 + exponent_digits);
+    char* p = open_field(end, n, form.field);
+    if (!p) return true;
+    if (k > 0) {
+        digits.write_with_point(p, k);
+    } else {
+        *p = '.';
+        std::memset(p + 1, '0', static_cast<std::size_t>(-k));
+        digits.write(p + 1 - k);
+    }
+    p += mantissa;
+    if (letter) *p++ = 'E';
+    *p++ = x < 0 ? '-' : '+';
+    // Nearly always two digits, copied whole.
+    if (exponent_digits == 2)
+        std::memcpy(p, digit_pairs + 2 * ax, 2);
+    else
+        write_small_digits(static_cast<std::uint32_t>(ax), exponent_digits, p);
+    return true;
+}
+
+// Gw.d, the scale factor k in effect, its fixed form followed by
+// `blanks_after_fixed` blanks; G0.d when `fitted`.
+struct GeneralForm {
+    std::int32_t w = 0;
+    std::int32_t d = 0;
+    int k = 0;
+    std::size_t blanks_after_fixed = 0;
+    bool fitted = false;
+};
+
+// Gw.d and G0.d of a finite value, the one layout of both their forms:
+// rounded to d significant digits, the value takes the fixed form when its
+// decimal exponent e (value = 0.ddd * 10^e) lies in 0 .. d, in w - 4 columns
+// followed by the blanks, the scale factor having no effect; else kPEw.d.
+// Zero takes F(w-4).(d-1) of 0, "0." and d - 1 zeros, without a sign. False,
+// and nothing written, when `digits` cannot give the digits.
+template <typename Digits>
+[[gnu::always_inline]] inline bool edit_general(RecordEnd& end, Digits& digits, double v, const GeneralForm& form) {
+    const std::int32_t w = form.w, d = form.d;
+    const bool zero = v == 0;
+    const int shown = zero ? d - 1 : d;
+    if (!digits.round(std::fabs(v), shown)) return false;
+    // The digits before the point: none for zero, whose 0 is optional.
+    const int before = zero ? 0 : digits.exponent() + 1;
+    if (before < 0 || before > d) {
+        const Field field{form.fitted ? 0 : static_cast<std::size_t>(w), 0, form.fitted};
+        return edit_exponent(end, digits, v, {field, d, 0, form.k});
+    }
+    if (!form.fitted && w <= 4) [[unlikely]] {
+        end.out.append(static_cast<std::size_t>(w), '*');
+        return true;
+    }
+    Shape n;
+    n.minus = v < 0;  // no sign for zero, negative zero too
+    n.optional_zero = before == 0;
+    n.size = static_cast<std::size_t>(shown + 1);
+    const Field field{form.fitted ? 0 : static_cast<std::size_t>(w - 4), form.blanks_after_fixed, form.fitted};
+    if (char* p = open_field(end, n, field)) digits.write_with_point(p, before);
+    return true;
+}
+
+// The slow path of both, kept out of their callers.
+[[gnu::noinline]] void edit_exponent_slowly(RecordEnd& end, Scratch& scratch, double v, const ExponentForm& form) {
+    TextDigits digits(scratch);
+    edit_exponent(end, digits, v, form);
+}
+
+[[gnu::noinline]] void edit_general_slowly(RecordEnd& end, Scratch& scratch, double v, const GeneralForm& form) {
+    TextDigits digits(scratch);
+    edit_general(end, digits, v, form);
+}
+
+// Each by the fast path to the digits, or by the slow path where the fast
+// path cannot be trusted for the value; a value that is not finite is
+// written as its text.
+[[gnu::always_inline]] inline void write_exponent(RecordEnd& end, Scratch& scratch, double v, const ExponentForm& form) {
+    if (!std::isfinite(v)) [[unlikely]] return place_special(end, v, form.field);
+    ScaledDigits digits;
+    if (edit_exponent(end, digits, v, form)) [[likely]] return;
+    edit_exponent_slowly(end, scratch, v, form);
+}
+
+[[gnu::always_inline]] inline void write_general(RecordEnd& end, Scratch& scratch, double v, const GeneralForm& form) {
+    ScaledDigits digits;
+    if (edit_general(end, digits, v, form)) [[likely]] return;
+    // The fast path takes finite values only, so the test waits for its failure.
+    if (!std::isfinite(v)) {
+        const Field field{form.fitted ? 0 : static_cast<std::size_t>(form.w), 0, form.fitted};
+        return place_special(end, v, field);
+    }
+    edit_general_slowly(end, scratch, v, form);
+}
+
+// One value through a real descriptor under scale factor k; the fixed form
+// of Gw.d is followed by `blanks_after_fixed` blanks.
+void edit_real(RecordEnd& end, Scratch& scratch, const Compiled::Item& it, double v, int k,
+               std::size_t blanks_after_fixed) {
+    const Field field{static_cast<std::size_t>(it.w)};
+    switch (it.op) {
+        case Op::fixed:
+            if (!std::isfinite(v)) return place_special(end, v, field);
+            return place(end, fixed_number(v, it.d, scratch), field);
+        case Op::exponent: return write_exponent(end, scratch, v, {field, it.d, it.e, k});
+        case Op::general: return write_general(end, scratch, v, {it.w, it.d, k, blanks_after_fixed, false});
+        case Op::general0: return write_general(end, scratch, v, {0, it.d, k, 0, true});
+        default: return;
+    }
+}
+
+// The fixed form of Gw.d is followed by four blanks, in a record.
+constexpr std::size_t blanks_after_fixed_general = 4;
 
 class Writer {
 public:
     Writer(const Compiled& format, std::string& out, std::size_t max_records)
-        : f_(format), out_(out), record_start_(out.size()), max_records_(max_records) {}
+        : f_(format), end_{out, out.size(), format.overflow}, max_records_(max_records) {}
 
     // Works the values through the format. Returns with the last record open
     // (not yet followed by "\n").
@@ -501,8 +835,8 @@ private:
     // takes the scale factors and the descriptor and ends its record, which
     // is what working through the items would do, without the look-ups.
     void run_lone_real(std::span<const FormatArg> args) {
-        const auto& items = f_.items;
-        const Compiled::Item& it = items[f_.lone_real];
+        const Compiled::Item& it = f_.items[f_.lone_real];
+        scale_ = f_.lone_scale;
         bool first = true;
         for (const FormatArg& a : args) {
             for (std::size_t k = 0; k < a.count(); ++k) {
@@ -511,76 +845,15 @@ private:
                     if (records_ >= max_records_) return;
                 }
                 first = false;
-                for (std::size_t s = 0; s < f_.lone_real; ++s) scale_ = items[s].w;
                 write_data(it, a, k);
             }
         }
     }
 
-private:
     void end_record() {
-        out_ += '\n';
-        record_start_ = out_.size();
+        end_.out += '\n';
+        end_.record_start = end_.out.size();
         ++records_;
-    }
-
-    bool record_ends_in_digit_or_point() const {
-        if (out_.size() == record_start_) return false;
-        const char c = out_.back();
-        return is_digit(c) || c == '.';
-    }
-
-    // Places the number in a field of width w (right-justified) or, when it
-    // does not fit, asterisks or the narrowest wider field. In a data file a
-    // number that would fill its field right behind a digit or a point would
-    // run into that number: it takes one column more, a blank.
-    void place(const Number& n, std::int32_t width, std::size_t trailing = 0) {
-        const std::size_t w = static_cast<std::size_t>(width);
-        const std::size_t len = n.length();
-        if (n.fits && len <= w) {
-            const bool zero = n.optional_zero && len + 1 <= w;
-            const bool fills = len + (zero ? 1 : 0) == w;
-            const bool gap = fills && f_.overflow == Overflow::widen && record_ends_in_digit_or_point();
-            // The whole field in one step: blanks, then sign, zero and body over their end.
-            const std::size_t start = out_.size();
-            out_.append((gap ? 1 : 0) + w + trailing, ' ');
-            char* p = out_.data() + start + (gap ? 1 : 0) + (w - len - (zero ? 1 : 0));
-            if (n.minus) *p++ = '-';
-            if (zero) *p++ = '0';
-            std::memcpy(p, n.body, n.size);
-            return;
-        }
-        if (n.fits && f_.overflow == Overflow::widen) {
-            if (record_ends_in_digit_or_point()) out_ += ' ';
-            if (n.minus) out_ += '-';
-            out_.append(n.body, n.size);
-        } else {
-            out_.append(w, '*');
-        }
-        out_.append(trailing, ' ');
-    }
-
-    // The number with every optional zero present and no blanks (G0.d).
-    void place_whole(const Number& n) {
-        if (n.minus) out_ += '-';
-        if (n.optional_zero) out_ += '0';
-        out_.append(n.body, n.size);
-    }
-
-    bool special(double v, Number& n) {
-        if (std::isfinite(v)) return false;
-        static constexpr char inf[] = "Infinity";
-        static constexpr char nan[] = "NaN";
-        n = Number{};
-        if (std::isnan(v)) {
-            n.body = nan;
-            n.size = 3;
-        } else {
-            n.minus = v < 0;
-            n.body = inf;
-            n.size = 8;
-        }
-        return true;
     }
 
     void write_integer(std::int32_t v, std::int32_t w) {
@@ -590,170 +863,7 @@ private:
         n.minus = v < 0;
         n.body = buf + (n.minus ? 1 : 0);
         n.size = static_cast<std::size_t>(r.ptr - n.body);
-        place(n, w);
-    }
-
-    void place_special(Number n, std::int32_t w) {
-        // "Infinity" where it fits, otherwise "Inf".
-        if (n.size == 8 && n.length() > static_cast<std::size_t>(w)) n.size = 3;
-        place(n, w);
-    }
-
-    // Fw.d: the value rounded to d decimals.
-    Number fixed_number(double v, std::int32_t d) {
-        Number n;
-        const double a = std::fabs(v);
-        // Integer digits (at most 309), point, d decimals.
-        const std::size_t need = static_cast<std::size_t>(d) + 320;
-        char* buf = body_.get(need);
-        const auto r = std::to_chars(buf, buf + need, a, std::chars_format::fixed, d);
-        char* end = r.ptr;
-        if (d == 0) *end++ = '.';
-        char* body = buf;
-        if (body[0] == '0' && body[1] == '.') {
-            ++body;
-            n.optional_zero = true;
-        }
-        bool nonzero = false;
-        for (char* p = body; p < end; ++p) {
-            if (*p != '0' && *p != '.') {
-                nonzero = true;
-                break;
-            }
-        }
-        n.minus = std::signbit(v) && nonzero;
-        n.body = body;
-        n.size = static_cast<std::size_t>(end - body);
-        return n;
-    }
-
-    void write_fixed(double v, std::int32_t w, std::int32_t d) {
-        Number n;
-        if (special(v, n)) return place_special(n, w);
-        place(fixed_number(v, d), w);
-    }
-
-    // kPEw.d and kPEw.dEe (e = 0: Ew.d).
-    Number exponent_number(double v, std::int32_t d, std::int32_t e, int k) {
-        Number n;
-        if (k <= -d || k >= d + 2) {
-            n.fits = false;  // the scale factor leaves no digit to show
-            return n;
-        }
-        const int precision = k > 0 ? d + 1 : d + k;
-        const Digits dig = significant_digits(v, precision, digits_);
-        const bool zero = v == 0;
-        const int x = zero ? 0 : dig.x + 1 - k;
-        // Mantissa (at most d + 2 characters) and exponent part (E, sign and
-        // e digits, or up to 10 digits where they are widened).
-        char* buf = body_.get(static_cast<std::size_t>(d) + static_cast<std::size_t>(e) + 16);
-        char* p = buf;
-        if (k > 0) {
-            std::memcpy(p, dig.digits, static_cast<std::size_t>(k));
-            p += k;
-            *p++ = '.';
-            std::memcpy(p, dig.digits + k, static_cast<std::size_t>(precision - k));
-            p += precision - k;
-        } else {
-            n.optional_zero = true;
-            *p++ = '.';
-            std::memset(p, '0', static_cast<std::size_t>(-k));
-            p += -k;
-            std::memcpy(p, dig.digits, static_cast<std::size_t>(precision));
-            p += precision;
-        }
-        const int ax = x < 0 ? -x : x;
-        int ndig = 1;
-        for (int t = ax; t >= 10; t /= 10) ++ndig;
-        const bool widen = f_.overflow == Overflow::widen;
-        if (e == 0) {
-            // E and two digits up to 99; from 100 on the sign and three digits,
-            // which a data file keeps behind the E: without it the readers
-            // people use take the field for text or stop before the exponent.
-            if (ax <= 99 || widen) *p++ = 'E';
-            if (ax <= 99) {
-                ndig = 2;
-            } else if (ax > 999 && !widen) {
-                n.fits = false;
-                return n;
-            }
-        } else {
-            *p++ = 'E';
-            if (ndig > e && !widen) {
-                n.fits = false;
-                return n;
-            }
-            ndig = std::max(ndig, static_cast<int>(e));
-        }
-        *p++ = x < 0 ? '-' : '+';
-        for (int i = ndig - 1, t = ax; i >= 0; --i, t /= 10) p[i] = static_cast<char>('0' + t % 10);
-        p += ndig;
-        n.minus = std::signbit(v) && !zero;
-        n.body = buf;
-        n.size = static_cast<std::size_t>(p - buf);
-        return n;
-    }
-
-    void write_exponent(double v, std::int32_t w, std::int32_t d, std::int32_t e) {
-        Number n;
-        if (special(v, n)) return place_special(n, w);
-        place(exponent_number(v, d, e, scale_), w);
-    }
-
-    // Gw.d: the value rounded to d significant digits decides. Sets `fixed`
-    // when the fixed form is taken (four blanks follow it).
-    Number general_number(double v, std::int32_t d, bool& fixed) {
-        const Digits dig = significant_digits(v, d, digits_);
-        // Zero: F(w-4).(d-1) of 0, that is "0." and d - 1 zeros.
-        const int e_dec = v == 0 ? 1 : dig.x + 1;
-        fixed = e_dec >= 0 && e_dec <= d;
-        if (!fixed) return exponent_number(v, d, 0, scale_);
-        Number n;
-        char* buf = body_.get(static_cast<std::size_t>(d) + 2);
-        char* p = buf;
-        if (v == 0) {
-            *p++ = '.';
-            std::memset(p, '0', static_cast<std::size_t>(d - 1));
-            p += d - 1;
-            n.optional_zero = true;
-        } else {
-            std::memcpy(p, dig.digits, static_cast<std::size_t>(e_dec));
-            p += e_dec;
-            *p++ = '.';
-            std::memcpy(p, dig.digits + e_dec, static_cast<std::size_t>(d - e_dec));
-            p += d - e_dec;
-            n.optional_zero = e_dec == 0;
-            n.minus = std::signbit(v);
-        }
-        n.body = buf;
-        n.size = static_cast<std::size_t>(p - buf);
-        return n;
-    }
-
-    void write_general(double v, std::int32_t w, std::int32_t d) {
-        if (!std::isfinite(v)) {
-            Number n;
-            special(v, n);
-            return place_special(n, w);
-        }
-        bool fixed = false;
-        // Made in place: a copy of a number just written would wait for its stores.
-        const Number n = general_number(v, d, fixed);
-        if (!fixed) return place(n, w);
-        if (w <= 4) {
-            out_.append(static_cast<std::size_t>(w), '*');
-            return;
-        }
-        place(n, w - 4, 4);
-    }
-
-    void write_general0(double v, std::int32_t d) {
-        Number n;
-        if (!special(v, n)) {
-            bool fixed = false;
-            n = general_number(v, d, fixed);
-        }
-        place_whole(n);
+        place(end_, n, {static_cast<std::size_t>(w)});
     }
 
     double real_value(const FormatArg& a, std::size_t k) const {
@@ -771,27 +881,23 @@ private:
                     throw std::logic_error("formatted write: I met a value that is no integer");
                 write_integer(a.int_at(k), it.w);
                 break;
-            case Op::fixed: write_fixed(real_value(a, k), it.w, it.d); break;
-            case Op::exponent: write_exponent(real_value(a, k), it.w, it.d, it.e); break;
-            case Op::general: write_general(real_value(a, k), it.w, it.d); break;
-            case Op::general0: write_general0(real_value(a, k), it.d); break;
             case Op::text:
                 if (a.kind() != FormatArg::Kind::text)
                     throw std::logic_error("formatted write: A met a value that is no text");
-                out_.append(a.text());
+                end_.out.append(a.text());
                 break;
-            default: break;
+            default:
+                edit_real(end_, scratch_, it, real_value(a, k), scale_, blanks_after_fixed_general);
+                break;
         }
     }
 
     const Compiled& f_;
-    std::string& out_;
-    std::size_t record_start_;
+    RecordEnd end_;
     std::size_t records_ = 0;
     std::size_t max_records_;
     int scale_ = 0;
-    Scratch digits_;  // the digits of the value
-    Scratch body_;    // the edited number
+    Scratch scratch_;  // the digits of a value on the slow path, or its Fw.d text
 };
 
 void Writer::run(std::span<const FormatArg> args) {
@@ -840,11 +946,11 @@ void Writer::run(std::span<const FormatArg> args) {
                 ++pc;
                 break;
             case Op::literal:
-                out_.append(f_.literals, static_cast<std::size_t>(it.w), static_cast<std::size_t>(it.d));
+                end_.out.append(f_.literals, static_cast<std::size_t>(it.w), static_cast<std::size_t>(it.d));
                 ++pc;
                 break;
             case Op::blanks:
-                out_.append(static_cast<std::size_t>(it.w), ' ');
+                end_.out.append(static_cast<std::size_t>(it.w), ' ');
                 ++pc;
                 break;
             case Op::slash:
@@ -900,100 +1006,17 @@ void format_append(std::string& out, const Format& format, std::initializer_list
     format_append(out, format, std::span<const FormatArg>(args.begin(), args.size()));
 }
 
-namespace {
-
-// The `count` digits of n with a point after the first `before` of them,
-// each part written in its place (no copy of digits just stored).
-[[gnu::always_inline]] inline void write_split_digits(std::uint64_t n, int count, int before, char* p) {
-    const auto after = static_cast<std::uint64_t>(exact_powers[count - before]);
-    if (n <= 0xffffffffu) {
-        // Division of 32-bit numbers takes a fraction of the time.
-        const auto small = static_cast<std::uint32_t>(n), unit = static_cast<std::uint32_t>(after);
-        write_digits(small / unit, before, p);
-        p[before] = '.';
-        write_digits(small % unit, count - before, p + before + 1);
-        return;
-    }
-    write_digits(n / after, before, p);
-    p[before] = '.';
-    write_digits(n % after, count - before, p + before + 1);
-}
-
-// The end of a record after its text was made in place: `length` characters
-// right-justified in a field of `field` columns at out[start ..).
-char* place_in_field(std::string& out, std::size_t field, std::size_t length) {
-    const std::size_t start = out.size();
-    out.append(field, ' ');
-    return out.data() + start + (field - length);
-}
-
-// kPGw.d of a nonzero finite value whose digits come by the fastest path,
-// edited straight into a record of its own, as general_number and place
-// would edit it: in the fixed form (the scale factor does not apply to it)
-// when w - 4 >= d + 3 leaves room for sign, zero, point and d digits, written
-// without the four blanks that follow it; in the exponent form for k >= 1
-// when w >= d + 7 leaves room for sign, d + 2 characters of mantissa and four
-// of exponent. A number at the start of a record never needs a blank before
-// it. False, and nothing written, in every other case.
-bool append_quick_general(std::string& out, double v, std::int32_t w, std::int32_t d, int k) {
-    if (d > 11) return false;
-    const double magnitude = std::fabs(v);
-    std::uint64_t digits = 0;
-    int x = 0;
-    if (!scaled_integer(magnitude, d, digits, x)) return false;
-    const bool minus = std::signbit(v);
-    const int e_dec = x + 1;
-    if (e_dec >= 0 && e_dec <= d) {
-        if (w - 4 < d + 3) return false;
-        const bool zero = e_dec == 0;
-        const auto length = static_cast<std::size_t>(d + 1) + (minus ? 1 : 0) + (zero ? 1 : 0);
-        char* p = place_in_field(out, static_cast<std::size_t>(w - 4), length);
-        // Sign and zero without branches, which the signs of data would
-        // mislead: a character not wanted is written over by the next.
-        *p = '-';
-        p += minus ? 1 : 0;
-        *p = '0';
-        p += zero ? 1 : 0;
-        // The digits before the point and after it, each written in its place.
-        write_split_digits(digits, d, e_dec, p);
-        return true;
-    }
-    // The exponent form: d + 1 significant digits, k of them before the point.
-    if (k < 1 || k >= d + 2 || w < d + 7) return false;
-    const int precision = d + 1;
-    if (!scaled_integer(magnitude, precision, digits, x)) return false;
-    // Within the fast path's reach the exponent never needs three digits.
-    const int exponent = x + 1 - k;
-    const int size = exponent < 0 ? -exponent : exponent;
-    if (size > 99) return false;
-    const auto length = static_cast<std::size_t>(precision + 1 + 4) + (minus ? 1 : 0);
-    char* p = place_in_field(out, static_cast<std::size_t>(w), length);
-    *p = '-';
-    p += minus ? 1 : 0;
-    write_split_digits(digits, precision, k, p);
-    p += precision + 1;
-    *p++ = 'E';
-    *p++ = exponent < 0 ? '-' : '+';
-    write_digits(static_cast<std::uint64_t>(size), 2, p);
-    return true;
-}
-
-}  // namespace
-
 void append_edited_value(std::string& out, const Format& format, double value) {
     const Compiled& c = format.compiled();
     if (c.lone_real >= c.items.size())
         throw std::logic_error("append_edited_value: the format is not one of scale factors and one real descriptor");
+    // A record of its own: no blank before the number, none after it.
+    RecordEnd end{out, out.size(), c.overflow};
+    Scratch scratch;
     const Compiled::Item& it = c.items[c.lone_real];
-    int scale = 0;
-    for (std::size_t s = 0; s < c.lone_real; ++s) scale = c.items[s].w;
-    if (it.op == Op::general && append_quick_general(out, value, it.w, it.d, scale)) return;
-    const std::size_t start = out.size();
-    const FormatArg arg(value);
-    Writer(c, out, 1).run(std::span<const FormatArg>(&arg, 1));
-    std::size_t end = out.size();
-    while (end > start && out[end - 1] == ' ') --end;
-    out.resize(end);
+    // Gw.d, the form of the columns that data files write most, inlined here.
+    if (it.op == Op::general) return write_general(end, scratch, value, {it.w, it.d, c.lone_scale, 0, false});
+    edit_real(end, scratch, it, value, c.lone_scale, 0);
 }
 
 std::string format_text(const Format& format, std::initializer_list<FormatArg> args) {
