@@ -387,6 +387,7 @@ constexpr const auto& exact_powers = detail::exact_powers_of_ten;
 // the layout routines below take alike:
 //   round(magnitude, precision)  finds them; false when this source cannot be
 //                                trusted for the value (nothing is written then)
+//   takes_zero                   whether round() takes the value zero at all
 //   exponent()                   x
 //   write(p)                     all digits
 //   write_with_point(p, before)  all digits, a point after the first `before`
@@ -400,6 +401,8 @@ constexpr const auto& exact_powers = detail::exact_powers_of_ten;
 // their place.
 class ScaledDigits {
 public:
+    static constexpr bool takes_zero = false;
+
     [[gnu::always_inline]] bool round(double magnitude, int precision) {
         if (precision > 12 || !(magnitude >= std::numeric_limits<double>::min()) ||
             magnitude > std::numeric_limits<double>::max())
@@ -499,6 +502,8 @@ bool rounded_shortest_digits(double magnitude, int precision, char* digits, int&
 // else std::to_chars with the precision. The digits are text in `scratch`.
 class TextDigits {
 public:
+    static constexpr bool takes_zero = true;
+
     explicit TextDigits(Scratch& scratch) : scratch_(scratch) {}
 
     bool round(double magnitude, int precision) {
@@ -592,11 +597,10 @@ inline char* put_sign_and_zero(char* p, bool minus, bool zero) {
     const bool widen = end.overflow == Overflow::widen;
     if (n.fits && len <= w) [[likely]] {
         const bool zero = n.optional_zero && len + 1 <= w;
-        const bool fills = len + (zero ? 1 : 0) == w;
         // Whether the field fills turns on the sign, which data makes
-        // unpredictable: it is combined without a branch.
+        // unpredictable: it is tested last, without a branch.
         const bool after_number = widen && end.ends_in_digit_or_point();
-        const std::size_t gap = (fills & after_number) ? 1 : 0;
+        const std::size_t gap = after_number ? (len + (zero ? 1 : 0) == w ? 1 : 0) : 0;
         // The whole field in one step: blanks, then sign, zero and body over their end.
         char* p = end.append_blanks(gap + w + field.trailing) + gap + (w - len - (zero ? 1 : 0));
         return put_sign_and_zero(p, n.minus, zero);
@@ -682,7 +686,7 @@ template <typename Digits>
     }
     const int precision = k > 0 ? d + 1 : d + k;
     if (!digits.round(std::fabs(v), precision)) return false;
-    const bool zero = v == 0;
+    const bool zero = Digits::takes_zero && v == 0;
     const int x = zero ? 0 : digits.exponent() + 1 - k;
     const int ax = x < 0 ? -x : x;
     // The letter E, the sign and two digits, as nearly every value has it.
@@ -748,7 +752,7 @@ struct GeneralForm {
 template <typename Digits>
 [[gnu::always_inline]] inline bool edit_general(RecordEnd& end, Digits& digits, double v, const GeneralForm& form) {
     const std::int32_t w = form.w, d = form.d;
-    const bool zero = v == 0;
+    const bool zero = Digits::takes_zero && v == 0;
     const int shown = zero ? d - 1 : d;
     if (!digits.round(std::fabs(v), shown)) return false;
     // The digits before the point: none for zero, whose 0 is optional.
