@@ -775,12 +775,14 @@ template <typename Digits>
 }
 
 // The slow path of both, kept out of their callers.
-[[gnu::noinline]] void edit_exponent_slowly(RecordEnd& end, Scratch& scratch, double v, const ExponentForm& form) {
+[[gnu::noinline]] void edit_exponent_slowly(RecordEnd& end, double v, const ExponentForm& form) {
+    Scratch scratch;
     TextDigits digits(scratch);
     edit_exponent(end, digits, v, form);
 }
 
-[[gnu::noinline]] void edit_general_slowly(RecordEnd& end, Scratch& scratch, double v, const GeneralForm& form) {
+[[gnu::noinline]] void edit_general_slowly(RecordEnd& end, double v, const GeneralForm& form) {
+    Scratch scratch;
     TextDigits digits(scratch);
     edit_general(end, digits, v, form);
 }
@@ -788,14 +790,14 @@ template <typename Digits>
 // Each by the fast path to the digits, or by the slow path where the fast
 // path cannot be trusted for the value; a value that is not finite is
 // written as its text.
-[[gnu::always_inline]] inline void write_exponent(RecordEnd& end, Scratch& scratch, double v, const ExponentForm& form) {
+[[gnu::always_inline]] inline void write_exponent(RecordEnd& end, double v, const ExponentForm& form) {
     if (!std::isfinite(v)) [[unlikely]] return place_special(end, v, form.field);
     ScaledDigits digits;
     if (edit_exponent(end, digits, v, form)) [[likely]] return;
-    edit_exponent_slowly(end, scratch, v, form);
+    edit_exponent_slowly(end, v, form);
 }
 
-[[gnu::always_inline]] inline void write_general(RecordEnd& end, Scratch& scratch, double v, const GeneralForm& form) {
+[[gnu::always_inline]] inline void write_general(RecordEnd& end, double v, const GeneralForm& form) {
     ScaledDigits digits;
     if (edit_general(end, digits, v, form)) [[likely]] return;
     // The fast path takes finite values only, so the test waits for its failure.
@@ -803,21 +805,23 @@ template <typename Digits>
         const Field field{form.fitted ? 0 : static_cast<std::size_t>(form.w), 0, form.fitted};
         return place_special(end, v, field);
     }
-    edit_general_slowly(end, scratch, v, form);
+    edit_general_slowly(end, v, form);
 }
 
 // One value through a real descriptor under scale factor k; the fixed form
 // of Gw.d is followed by `blanks_after_fixed` blanks.
-void edit_real(RecordEnd& end, Scratch& scratch, const Compiled::Item& it, double v, int k,
+void edit_real(RecordEnd& end, const Compiled::Item& it, double v, int k,
                std::size_t blanks_after_fixed) {
     const Field field{static_cast<std::size_t>(it.w)};
     switch (it.op) {
-        case Op::fixed:
+        case Op::fixed: {
             if (!std::isfinite(v)) return place_special(end, v, field);
+            Scratch scratch;
             return place(end, fixed_number(v, it.d, scratch), field);
-        case Op::exponent: return write_exponent(end, scratch, v, {field, it.d, it.e, k});
-        case Op::general: return write_general(end, scratch, v, {it.w, it.d, k, blanks_after_fixed, false});
-        case Op::general0: return write_general(end, scratch, v, {0, it.d, k, 0, true});
+        }
+        case Op::exponent: return write_exponent(end, v, {field, it.d, it.e, k});
+        case Op::general: return write_general(end, v, {it.w, it.d, k, blanks_after_fixed, false});
+        case Op::general0: return write_general(end, v, {0, it.d, k, 0, true});
         default: return;
     }
 }
@@ -891,7 +895,7 @@ private:
                 end_.out.append(a.text());
                 break;
             default:
-                edit_real(end_, scratch_, it, real_value(a, k), scale_, blanks_after_fixed_general);
+                edit_real(end_, it, real_value(a, k), scale_, blanks_after_fixed_general);
                 break;
         }
     }
@@ -901,7 +905,6 @@ private:
     std::size_t records_ = 0;
     std::size_t max_records_;
     int scale_ = 0;
-    Scratch scratch_;  // the digits of a value on the slow path, or its Fw.d text
 };
 
 void Writer::run(std::span<const FormatArg> args) {
@@ -1016,11 +1019,10 @@ void append_edited_value(std::string& out, const Format& format, double value) {
         throw std::logic_error("append_edited_value: the format is not one of scale factors and one real descriptor");
     // A record of its own: no blank before the number, none after it.
     RecordEnd end{out, out.size(), c.overflow};
-    Scratch scratch;
     const Compiled::Item& it = c.items[c.lone_real];
     // Gw.d, the form of the columns that data files write most, inlined here.
-    if (it.op == Op::general) return write_general(end, scratch, value, {it.w, it.d, c.lone_scale, 0, false});
-    edit_real(end, scratch, it, value, c.lone_scale, 0);
+    if (it.op == Op::general) return write_general(end, value, {it.w, it.d, c.lone_scale, 0, false});
+    edit_real(end, it, value, c.lone_scale, 0);
 }
 
 std::string format_text(const Format& format, std::initializer_list<FormatArg> args) {
