@@ -72,10 +72,15 @@ void write_message(const MessageOptions& options) {
     if (options.endspace && same_text(*options.endspace, "yes")) write_unwatched_line(unit, "");
 }
 
-void fatal_end(std::string_view text, MessageSpacing spacing, int status) {
-    set_amessage(text);
-    if (spacing == MessageSpacing::before_and_after) write_message({.leadspace = "yes", .endspace = "yes"});
-    else write_message({.leadspace = "yes"});
+void fatal_end(std::string_view text, MessageSpacing spacing, int status, MessageWriter writer) {
+    if (writer == MessageWriter::wrap_text) {
+        if (spacing != MessageSpacing::before) sub_error("FATAL_END");
+        wrap_text(console_output_unit, text);
+    } else {
+        set_amessage(text);
+        if (spacing == MessageSpacing::before_and_after) write_message({.leadspace = "yes", .endspace = "yes"});
+        else write_message({.leadspace = "yes"});
+    }
     end_run(status);
 }
 

@@ -35,13 +35,18 @@ std::vector<std::string> wrap_lines(std::string_view text);
 // Whether a fatal message has an empty line after it as well as before it.
 enum class MessageSpacing { before, before_and_after };
 
-// The fatal end of every program: the text (its leading blank included) put
-// into amessage and written as write_message writes it, set off by empty
-// lines as `spacing` says; then the run ends with the program's status
-// (1, an end after a reported error, where it is not given). The files still
-// open are closed as the run ends.
+// Which writer shows a fatal message: write_message through amessage, or the
+// older wrap_text, which leaves module defn alone and whose failed line is a
+// condition without a message of its own (it writes one empty line before
+// the message and none after, so it goes with MessageSpacing::before).
+enum class MessageWriter { write_message, wrap_text };
+
+// The fatal end of every program: the text (its leading blank included)
+// written by `writer`, set off by empty lines as `spacing` says; then the run
+// ends with the program's status (1, an end after a reported error, where it
+// is not given). The files still open are closed as the run ends.
 [[noreturn]] void fatal_end(std::string_view text, MessageSpacing spacing = MessageSpacing::before_and_after,
-                            int status = status_reported);
+                            int status = status_reported, MessageWriter writer = MessageWriter::write_message);
 
 // The stop of a routine called against its contract: an empty line and
 // " *** PROGRAMMING ERROR CALLING SUBROUTINE <name> ***", then the run ends (status 1).

@@ -95,7 +95,7 @@ public:
         write_lines();
         std::string line = " ";
         line += text;
-        util::fatal_end(line, util::MessageSpacing::before);
+        util::fatal_end(line, util::MessageSpacing::before, util::status_reported, util::MessageWriter::wrap_text);
     }
 
     // Ends the run when no file of the series could be opened. Nothing was
