@@ -2,6 +2,7 @@
 // items, which the writer then works through for each write without looking
 // at the text again.
 #include "numform.h"
+#include "chars.h"
 #include "numform_plain.h"
 
 #include <algorithm>
@@ -71,7 +72,6 @@ constexpr std::int32_t max_repeat = std::numeric_limits<std::int32_t>::max();
     throw std::logic_error("invalid format \"" + std::string(text) + "\": " + std::string(why));
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -128,9 +128,9 @@ private:
 
     // An unsigned number up to `limit`; blanks between its digits are ignored.
     std::int32_t number(std::int32_t limit = max_number) {
-        if (!is_digit(peek())) fail("a number is missing");
+        if (!is_decimal_digit(peek())) fail("a number is missing");
         std::int64_t n = 0;
-        while (is_digit(peek())) {
+        while (is_decimal_digit(peek())) {
             n = n * 10 + (text_[pos_++] - '0');
             if (n > limit) fail("a number is too large");
         }
@@ -181,7 +181,7 @@ private:
         }
         std::int32_t count = 1;
         bool counted = false;
-        if (c == '+' || c == '-' || is_digit(c)) {
+        if (c == '+' || c == '-' || is_decimal_digit(c)) {
             bool negative = false;
             const bool sign = c == '+' || c == '-';
             if (sign) {
@@ -559,7 +559,7 @@ struct RecordEnd {
     bool ends_in_digit_or_point() const {
         if (out.size() == record_start) return false;
         const char c = out.back();
-        return is_digit(c) || c == '.';
+        return is_decimal_digit(c) || c == '.';
     }
 
     // `count` blanks appended; returns the first of them.

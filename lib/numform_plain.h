@@ -7,14 +7,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "chars.h"
+
 namespace util::detail {
 
 // The powers of ten that are exact doubles.
 inline constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-inline bool is_plain_digit(char c) { return c >= '0' && c <= '9'; }
 
 // `Blank_ends`: the characters are known to end in a blank, which stops
 // every loop below before the end, so that the end need not be watched.
@@ -69,8 +69,8 @@ template <bool Blank_ends = false>
             if (letter) ++q;
             bool exponent_negative = false;
             if (inside(q) && (*q == '+' || *q == '-')) exponent_negative = *q++ == '-';
-            if (!inside(q) || !is_plain_digit(*q)) return false;
-            for (; inside(q) && is_plain_digit(*q); ++q) {
+            if (!inside(q) || !is_decimal_digit(*q)) return false;
+            for (; inside(q) && is_decimal_digit(*q); ++q) {
                 if (exponent > 1000) return false;
                 exponent = exponent * 10 + (*q - '0');
             }

@@ -12,13 +12,13 @@
 #include <type_traits>
 
 #include "numform.h"
+#include "chars.h"
 #include "numform_plain.h"
 
 namespace util {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -73,7 +73,7 @@ template <typename T>
         ++i;
         skip();
     }
-    if (i < n && !is_digit(field[i]) && field[i] != '.') {
+    if (i < n && !is_decimal_digit(field[i]) && field[i] != '.') {
         T special;
         if (rest_is_word(field, i, "inf") || rest_is_word(field, i, "infinity"))
             special = std::numeric_limits<T>::infinity();
@@ -96,7 +96,7 @@ template <typename T>
     for (; i < n; ++i) {
         const char c = field[i];
         if (c == ' ') continue;
-        if (is_digit(c)) {
+        if (is_decimal_digit(c)) {
             any_digit = true;
             if (point) ++shift;
             if (count == 0 && c == '0') continue;
@@ -128,7 +128,7 @@ template <typename T>
         for (; i < n; ++i) {
             const char e = field[i];
             if (e == ' ') continue;
-            if (!is_digit(e)) return false;
+            if (!is_decimal_digit(e)) return false;
             exponent_digit = true;
             // Saturate: beyond this every value is infinite or zero anyway.
             if (exponent < 1'000'000'000) exponent = exponent * 10 + (e - '0');
@@ -196,7 +196,7 @@ bool read_integer_field(std::string_view field, std::int32_t& value) {
     for (; i < n; ++i) {
         const char c = field[i];
         if (c == ' ') continue;
-        if (!is_digit(c)) return false;
+        if (!is_decimal_digit(c)) return false;
         any_digit = true;
         magnitude = magnitude * 10 + (c - '0');
         if (magnitude > limit) return false;
